@@ -1,0 +1,58 @@
+// Writing the simulated sequences as FASTA.
+#ifndef TESSIRO_GENOME_FASTA_WRITER_H_
+#define TESSIRO_GENOME_FASTA_WRITER_H_
+
+#include <iostream>
+#include <string>
+
+#include "run/output_file.h"
+#include "run/output_names.h"
+
+namespace seqan {
+
+// Function writeSequenceLetters(): the bases as upper-case ACGTN, converted in blocks.
+inline bool writeSequenceLetters(OutputFile & file, Dna5String const & seq)
+{
+    static char const letters[5] = {'A', 'C', 'G', 'T', 'N'};
+    size_t const blockSize = size_t(1) << 16;
+    char block[blockSize];
+    unsigned char const * bases = reinterpret_cast<unsigned char const *>(begin(seq, Standard()));
+    size_t const total = length(seq);
+    for (size_t done = 0; done < total;)
+    {
+        size_t count = std::min(blockSize, total - done);
+        for (size_t k = 0; k < count; ++k)
+            block[k] = letters[bases[done + k]];
+        if (!file.write(block, count))
+            return false;
+        done += count;
+    }
+    return true;
+}
+
+// Function saveFasta(): one header line and one unwrapped sequence line per simulated sequence. Returns false
+// when the file could not be written completely.
+template <typename TGenomeSet, typename TNameSet, typename TOptions>
+bool saveFasta(TGenomeSet const & simGenomes, TNameSet const & simGenomeNames, TOptions const & options,
+               std::string const & genomeFile)
+{
+    std::string const fileName = fastaOutputName(options, genomeFile);
+    OutputFile file;
+    if (!file.open(fileName))
+        return false;
+    if (options.verbosity >= 1)
+        std::cout << "\nWriting simulated genome to " << fileName << "\n";
+    if (options.verbosity >= 2)
+        std::cout << "Simulated " << length(simGenomes) << "genomes\n";
+    for (unsigned i = 0; i < length(simGenomes); ++i)
+    {
+        std::string header = ">" + std::string(toCString(simGenomeNames[i])) + "\n";
+        if (!file.write(header) || !writeSequenceLetters(file, simGenomes[i]) || !file.write("\n", 1))
+            break;
+    }
+    return file.commit();
+}
+
+}  // namespace seqan
+
+#endif  // TESSIRO_GENOME_FASTA_WRITER_H_

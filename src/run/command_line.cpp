@@ -1,0 +1,112 @@
+#include "run/command_line.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace seqan {
+
+void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> const & options)
+{
+    addUsageLine(parser, "[\\fIOPTIONS\\fP] <\\fIGENOME FILE\\fP>");
+    addDescription(parser,
+                   "Tessiro simulates indels and optionally SNPs into the sequence(s) specified. SNPs are "
+                   "simulated randomly, indels can be simulated either randomly (uniformly within specified "
+                   "size ranges) or from a database of known indels (given as GFF file).");
+    setVersion(parser, TESSIRO_VERSION);
+    setDate(parser, "May 2011");
+
+    addArgument(parser, ArgParseArgument(ArgParseArgument::INPUT_FILE, "GENOME", true));
+
+    addLine(parser, "");
+    addLine(parser, "Main Options:");
+    addOption(parser, ArgParseOption("ns", "num-snps", "Number of SNPs to simulate", ArgParseArgument::INTEGER));
+    setMinValue(parser, "num-snps", "0");
+    setDefaultValue(parser, "num-snps", options.numSnps);
+    addOption(parser,
+              ArgParseOption("n", "num-indels", "Number of indels to simulate", ArgParseArgument::INTEGER));
+    setMinValue(parser, "num-indels", "0");
+    setDefaultValue(parser, "num-indels", options.numIndels);
+    addOption(parser, ArgParseOption("i", "input-indel", "GFF file that indels should be sampled from",
+                                     ArgParseArgument::INPUT_FILE));
+    addOption(parser, ArgParseOption("r", "ranges",
+                                     "File containing ranges of indel sizes to simulate (specifying "
+                                     "[rangeBegin,rangeEnd) intervals, see example file ranges.txt)",
+                                     ArgParseArgument::INPUT_FILE));
+    addOption(parser, ArgParseOption("d", "diploid", "Simulate two haplotypes"));
+    addOption(parser, ArgParseOption("s", "seed",
+                                     "Seed of the random number generator; a run with the same seed and "
+                                     "inputs is repeated exactly. Default: taken from the clock.",
+                                     ArgParseArgument::INT64));
+    setMinValue(parser, "seed", "0");
+    addLine(parser, "");
+    addLine(parser, "Output Options:");
+    addOption(parser, ArgParseOption("o", "output", "Output filename for manipulated sequence",
+                                     ArgParseArgument::OUTPUT_FILE));
+    addOption(parser, ArgParseOption("oi", "output-indel", "Output filename for simulated indels",
+                                     ArgParseArgument::OUTPUT_FILE));
+    addOption(parser, ArgParseOption("os", "output-snp", "Output filename for simulated SNPs",
+                                     ArgParseArgument::OUTPUT_FILE));
+    addOption(parser, ArgParseOption("v", "verbose", "verbose mode"));
+    addOption(parser, ArgParseOption("vv", "vverbose", "very verbose mode"));
+}
+
+ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** argv)
+{
+    for (int i = 0; i < argc; ++i)
+        settings.commandLine += (i == 0 ? "" : " ") + std::string(argv[i]);
+
+    ArgumentParser parser("tessiro");
+    setupArgumentParser(parser, settings.options);
+    ArgumentParser::ParseResult result = parse(parser, argc, argv, std::cout, std::cerr);
+    if (result != ArgumentParser::PARSE_OK)
+    {
+        std::cerr << "Exiting ..." << std::endl;
+        // No arguments at all is answered with the short help, but it is a usage error all the same.
+        bool answered = result != ArgumentParser::PARSE_ERROR && argc > 1;
+        return ParseOutcome{false, answered ? 0 : 1};
+    }
+
+    TessiroOptions<IndelCheck> & options = settings.options;
+    getOptionValue(options.numIndels, parser, "num-indels");
+    getOptionValue(options.numSnps, parser, "num-snps");
+    getOptionValue(options.output, parser, "output");
+    getOptionValue(options.inputIndel, parser, "input-indel");
+    getOptionValue(options.outputIndel, parser, "output-indel");
+    getOptionValue(options.outputSnp, parser, "output-snp");
+    getOptionValue(settings.rangesFile, parser, "ranges");
+    options.diploid = isSet(parser, "diploid");
+    if (isSet(parser, "verbose"))
+        options.verbosity = std::max(options.verbosity, 1);
+    if (isSet(parser, "vverbose"))
+        options.verbosity = std::max(options.verbosity, 3);
+    settings.seedGiven = isSet(parser, "seed");
+    if (settings.seedGiven)
+    {
+        int64_t seed = 0;
+        getOptionValue(seed, parser, "seed");
+        // The parser takes no maximum for 64-bit options, so the unsigned range is checked here.
+        if (seed > int64_t(4294967295u))
+        {
+            std::cerr << "tessiro: the value of option --seed must lie in [0..4294967295]." << std::endl;
+            std::cerr << "Exiting ..." << std::endl;
+            return ParseOutcome{false, 1};
+        }
+        settings.seed = static_cast<unsigned>(seed);
+    }
+
+    unsigned values = getArgumentValueCount(parser, 0);
+    if (values >= 2)
+    {
+        std::cerr << "Too many arguments. Exiting... \n";
+        return ParseOutcome{false, 1};
+    }
+    if (values == 0)
+    {
+        std::cerr << "Not enough arguments. Exiting... \n";
+        return ParseOutcome{false, 1};
+    }
+    getArgumentValue(settings.genomeFile, parser, 0, 0);
+    return ParseOutcome{true, 0};
+}
+
+}  // namespace seqan

@@ -1,0 +1,168 @@
+#include "run/output_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace seqan {
+
+namespace {
+
+constexpr size_t kBufferSize = size_t(1) << 20;
+
+std::string directoryOf(std::string const & path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseNameOf(std::string const & path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t currentUmask()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile()
+{
+    discard();
+}
+
+void OutputFile::discard()
+{
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+    if (!tempPath_.empty())
+        unlink(tempPath_.c_str());
+    tempPath_.clear();
+}
+
+bool OutputFile::open(std::string const & path)
+{
+    discard();
+    path_ = path;
+    target_ = path;
+    failed_ = false;
+    buffer_.clear();
+    buffer_.reserve(kBufferSize);
+
+    struct stat info;
+    bool exists = stat(path.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode))
+    {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    }
+    else
+    {
+        char resolved[PATH_MAX];
+        if (exists && realpath(path.c_str(), resolved) != nullptr)
+            target_ = resolved;
+        tempPath_ = directoryOf(target_) + "/." + baseNameOf(target_) + ".tmp.XXXXXX";
+        fd_ = mkstemp(&tempPath_[0]);
+        if (fd_ >= 0)
+            fchmod(fd_, exists ? (info.st_mode & 07777) : (0666 & ~currentUmask()));
+        else
+            tempPath_.clear();
+    }
+    if (fd_ < 0)
+    {
+        int error = errno;
+        std::cerr << "\nFailed to open output file " << path_ << ": " << std::strerror(error) << std::endl;
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+void OutputFile::reportWriteFailure(int error)
+{
+    if (!failed_)
+        std::cerr << "\nFailed to write output file " << path_ << ": " << std::strerror(error) << std::endl;
+    failed_ = true;
+}
+
+bool OutputFile::writeAll(char const * data, size_t length)
+{
+    while (length > 0)
+    {
+        ssize_t done = ::write(fd_, data, length);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+        {
+            reportWriteFailure(done < 0 ? errno : ENOSPC);
+            return false;
+        }
+        data += done;
+        length -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+bool OutputFile::flushBuffer()
+{
+    if (failed_ || fd_ < 0)
+        return false;
+    bool ok = writeAll(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
+}
+
+bool OutputFile::write(char const * data, size_t length)
+{
+    if (failed_ || fd_ < 0)
+        return false;
+    if (buffer_.size() + length <= kBufferSize)
+    {
+        buffer_.insert(buffer_.end(), data, data + length);
+        return true;
+    }
+    if (!flushBuffer())
+        return false;
+    if (length >= kBufferSize)
+        return writeAll(data, length);
+    buffer_.insert(buffer_.end(), data, data + length);
+    return true;
+}
+
+bool OutputFile::commit()
+{
+    if (fd_ < 0)
+        return false;
+    bool ok = flushBuffer();
+    int descriptor = fd_;
+    fd_ = -1;
+    if (close(descriptor) != 0 && ok)
+    {
+        reportWriteFailure(errno);
+        ok = false;
+    }
+    if (ok && !tempPath_.empty() && rename(tempPath_.c_str(), target_.c_str()) != 0)
+    {
+        reportWriteFailure(errno);
+        ok = false;
+    }
+    if (ok)
+        tempPath_.clear();
+    discard();
+    return ok;
+}
+
+}  // namespace seqan

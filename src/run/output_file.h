@@ -1,0 +1,47 @@
+// Writing an output file so that it is either complete under its name or not there at all.
+#ifndef TESSIRO_RUN_OUTPUT_FILE_H_
+#define TESSIRO_RUN_OUTPUT_FILE_H_
+
+#include <string>
+#include <vector>
+
+namespace seqan {
+
+// Class OutputFile: writes into a temporary file beside the target and renames it over the target only when
+// every byte was written and the file was closed. A target that exists and is not a regular file (a device,
+// a named pipe) is written in place. Every failure is reported once on standard error, naming the file.
+class OutputFile
+{
+public:
+    OutputFile() = default;
+    OutputFile(OutputFile const &) = delete;
+    OutputFile & operator=(OutputFile const &) = delete;
+    ~OutputFile();
+
+    // Function open(): returns false, after the message, when the file cannot be created.
+    bool open(std::string const & path);
+    // Function write(): buffered; returns false once any write has failed.
+    bool write(char const * data, size_t length);
+    bool write(std::string const & text) { return write(text.data(), text.size()); }
+    // Function commit(): flushes, closes and moves the file into place; false on any failure.
+    bool commit();
+
+    std::string const & path() const { return path_; }
+
+private:
+    bool flushBuffer();
+    bool writeAll(char const * data, size_t length);
+    void reportWriteFailure(int error);
+    void discard();
+
+    std::string path_;
+    std::string target_;      // the file that is replaced: path_ with symbolic links resolved
+    std::string tempPath_;    // empty when writing in place
+    int fd_ = -1;
+    bool failed_ = false;
+    std::vector<char> buffer_;
+};
+
+}  // namespace seqan
+
+#endif  // TESSIRO_RUN_OUTPUT_FILE_H_

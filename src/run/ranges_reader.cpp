@@ -1,0 +1,159 @@
+#include "run/ranges_reader.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+#include "run/whole_file.h"
+
+namespace seqan {
+
+namespace {
+
+// Bounds of this magnitude or more would let bucket widths and distances overflow an int.
+constexpr double kBoundLimit = 1073741824.0;  // 2^30
+
+inline bool isRangesWhitespace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+inline bool isValueChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.';
+}
+
+// Reads the text one character at a time with one current character, as the format is defined: a value
+// starts with whatever character is current and runs over the digits and dots that follow.
+class RangesCursor
+{
+public:
+    RangesCursor(char const * data, size_t length) : data_(data), length_(length) {}
+
+    bool empty() const { return length_ == 0; }
+    char current() const { return data_[pos_]; }
+    bool hasNext() const { return pos_ + 1 < length_; }
+    // True once the current character has been used up by a value that met the end of the text.
+    bool stale() const { return stale_; }
+
+    void skipWhitespace()
+    {
+        while (isRangesWhitespace(current()) && hasNext())
+            ++pos_;
+        if (isRangesWhitespace(current()))
+            stale_ = true;
+    }
+
+    std::string readValue()
+    {
+        std::string text(1, current());
+        while (hasNext())
+        {
+            ++pos_;
+            if (!isValueChar(current()))
+                return text;
+            text += current();
+        }
+        stale_ = true;
+        return text;
+    }
+
+private:
+    char const * data_;
+    size_t length_;
+    size_t pos_ = 0;
+    bool stale_ = false;
+};
+
+std::string convertBound(int & bound, std::string const & text)
+{
+    double value = std::trunc(std::atof(text.c_str()));
+    if (value < -2147483648.0 || value > 2147483647.0)
+        return "the value " + text + " lies outside the signed 32-bit range";
+    if (std::fabs(value) >= kBoundLimit)
+        return "the bound " + text + " has a magnitude of 2^30 (1073741824) or more";
+    bound = static_cast<int>(value);
+    return std::string();
+}
+
+}  // namespace
+
+std::string parseRangesText(RangesText & result, char const * data, size_t length)
+{
+    clear(result.ranges);
+    result.maxAbsBound = 0;
+    if (length == 0)
+        return std::string();
+
+    RangesCursor cursor(data, length);
+    unsigned values = 0;
+    while (true)
+    {
+        if (!cursor.hasNext())
+        {
+            // A last character that no value has used is a value without a partner.
+            if (!cursor.stale() && !isRangesWhitespace(cursor.current()))
+                ++values;
+            break;
+        }
+        cursor.skipWhitespace();
+        if (cursor.stale())
+            break;
+        int bounds[2] = {0, 0};
+        for (int k = 0; k < 2; ++k)
+        {
+            if (k == 1)
+                cursor.skipWhitespace();
+            if (cursor.stale() && k == 1)
+            {
+                ++values;
+                break;
+            }
+            std::string error = convertBound(bounds[k], cursor.readValue());
+            if (!error.empty())
+                return error;
+            ++values;
+        }
+        if (values % 2 == 1)
+            break;
+        result.maxAbsBound = std::max(result.maxAbsBound, std::max(std::abs(bounds[0]), std::abs(bounds[1])));
+        appendValue(result.ranges, Pair<int, int>(bounds[0], bounds[1]));
+    }
+    if (values % 2 == 1)
+    {
+        std::ostringstream message;
+        message << "it holds an odd number of values (" << values
+                << "); every bucket needs a begin and an end";
+        return message.str();
+    }
+    return std::string();
+}
+
+bool readRanges(CharString const & rangesFile, TessiroOptions<IndelCheck> & options)
+{
+    clear(options.ranges);
+    RangesText text;
+    text.maxAbsBound = 0;
+    if (!empty(rangesFile))
+    {
+        std::string content;
+        if (!readWholeFile(content, toCString(rangesFile)))
+        {
+            std::cerr << "Ranges file " << rangesFile << " can't be loaded." << std::endl;
+            return false;
+        }
+        std::string error = parseRangesText(text, content.data(), content.size());
+        if (!error.empty())
+        {
+            std::cerr << "Ranges file " << rangesFile << " can't be used: " << error << "." << std::endl;
+            return false;
+        }
+        options.ranges = text.ranges;
+    }
+    options.minDistance = 2 * text.maxAbsBound;
+    options.nFreeMargin = options.minDistance <= 30 ? options.minDistance : 30;
+    return true;
+}
+
+}  // namespace seqan

@@ -1,0 +1,29 @@
+// Reading the indel size buckets of a ranges file.
+#ifndef TESSIRO_RUN_RANGES_READER_H_
+#define TESSIRO_RUN_RANGES_READER_H_
+
+#include <string>
+
+#include "run/simulation_records.h"
+
+namespace seqan {
+
+// What a ranges file held, before it is stored in the options record.
+struct RangesText
+{
+    String<Pair<int, int> > ranges;
+    int maxAbsBound;  // largest |bound| of all pairs, 0 when none
+};
+
+// Function parseRangesText(): cuts the bytes of a ranges file into bucket pairs. Returns an empty string on
+// success, otherwise a description of the fault (odd count of values, a value out of range).
+std::string parseRangesText(RangesText & result, char const * data, size_t length);
+
+// Function readRanges(): fills options.ranges from rangesFile and derives minDistance and nFreeMargin from
+// the largest bound. An empty path reads nothing. Returns false, after a message on standard error, when a
+// named file cannot be read or holds a fault.
+bool readRanges(CharString const & rangesFile, TessiroOptions<IndelCheck> & options);
+
+}  // namespace seqan
+
+#endif  // TESSIRO_RUN_RANGES_READER_H_

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "run/ranges_reader.h"
+
+TEST(Placeholder, Builds) {}
