@@ -106,10 +106,7 @@ std::string parseRangesText(RangesText & result, char const * data, size_t lengt
             if (k == 1)
                 cursor.skipWhitespace();
             if (cursor.stale() && k == 1)
-            {
-                ++values;
-                break;
-            }
+                break;  // the text ended after a begin: no end value follows
             std::string error = convertBound(bounds[k], cursor.readValue());
             if (!error.empty())
                 return error;

@@ -29,14 +29,21 @@ inline double drawFraction()
     return rand() / 2147483647.0;
 }
 
-// Function drawGenotype(): one draw decides the haplotypes; the thresholds are these decimal constants.
+// Function setGenotype(): r below 0.333333333 gives haplotype A alone, above 0.666666666 haplotype B alone,
+// and both in between (bounds included); the thresholds are these decimal constants, not thirds.
 template <typename TVariant>
-void drawGenotype(TVariant & variant)
+void setGenotype(TVariant & variant, double r)
 {
-    double r = drawFraction();
     variant.inHaplotypeA = r <= 0.666666666;
     variant.inHaplotypeB = r >= 0.333333333;
     variant.heterozygous = !(variant.inHaplotypeA && variant.inHaplotypeB);
+}
+
+// Function drawGenotype(): one draw decides the haplotypes.
+template <typename TVariant>
+void drawGenotype(TVariant & variant)
+{
+    setGenotype(variant, drawFraction());
 }
 
 // Function findSequence(): the index g with genomeOffsets[g] <= pos < genomeOffsets[g + 1]; the first

@@ -12,7 +12,7 @@ namespace seqan {
 // requested SNPs ever reaches it.
 inline uint64_t snpTrialCap(uint64_t count)
 {
-    return std::max<uint64_t>(100000000ull, 10 * count);
+    return std::max<uint64_t>(10000000ull, 100 * count);
 }
 
 // Function simulateSnps(): draws numSnps SNPs at uniform positions of the concatenated genome, away from N

@@ -1,0 +1,100 @@
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "simulation/random_draws.h"
+
+using namespace seqan;
+
+TEST(RandomDraws, GenotypeThresholds)
+{
+    struct Case
+    {
+        char const * label;
+        double r;
+        bool a;
+        bool b;
+        bool het;
+    };
+    Case const cases[] = {
+        {"0.2: A alone", 0.2, true, false, true},
+        {"0.5: both", 0.5, true, true, false},
+        {"0.9: B alone", 0.9, false, true, true},
+        {"lower bound included", 0.333333333, true, true, false},
+        {"just below the lower bound", 0.3333333329, true, false, true},
+        {"upper bound included", 0.666666666, true, true, false},
+        {"one third lies above the lower constant", 1.0 / 3.0, true, true, false},
+        {"two thirds lie above the upper constant", 2.0 / 3.0, false, true, true},
+    };
+    for (Case const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        SnpInfo snp;
+        setGenotype(snp, c.r);
+        EXPECT_EQ(snp.inHaplotypeA, c.a);
+        EXPECT_EQ(snp.inHaplotypeB, c.b);
+        EXPECT_EQ(snp.heterozygous, c.het);
+    }
+}
+
+TEST(RandomDraws, PositionTakesTwoCallsBeyond2To31)
+{
+    uint64_t const small = 1000;
+    uint64_t const exactly = uint64_t(1) << 31;
+    uint64_t const large = (uint64_t(1) << 31) + 12345;
+    srand(5);
+    unsigned r1 = rand(), r2 = rand(), r3 = rand(), r4 = rand();
+    srand(5);
+    EXPECT_EQ(drawPosition(small), r1 % small);
+    EXPECT_EQ(drawPosition(exactly), r2 % exactly);
+    EXPECT_EQ(drawPosition(large), ((uint64_t(r3) << 31) | r4) % large);
+}
+
+TEST(RandomDraws, NFreeWindowStaysInsideTheSequence)
+{
+    //                 0123456789
+    Dna5String seq = "ACGTNACGTA";
+    struct Case
+    {
+        char const * label;
+        int64_t center;
+        int64_t margin;
+        bool free;
+    };
+    Case const cases[] = {
+        {"empty window passes on an N", 4, 0, true},
+        {"window before the start fails", 1, 2, false},
+        {"window 6..7 is free", 7, 1, true},
+        {"N at center - margin rejects", 6, 2, false},
+        {"N at center + margin does not", 2, 2, true},
+        {"window reaching the last base passes", 8, 2, true},
+        {"window past the last base fails", 9, 2, false},
+    };
+    for (Case const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(isNFreeWindow(seq, c.center, c.margin), c.free);
+    }
+}
+
+TEST(RandomDraws, TrialCapIsTheCubeUntilItIsHuge)
+{
+    EXPECT_EQ(trialCap(0), 0u);
+    EXPECT_EQ(trialCap(2), 8u);
+    EXPECT_EQ(trialCap(100), 1000000u);
+    EXPECT_EQ(trialCap(464), 464u * 464u * 464u);
+    EXPECT_EQ(trialCap(465), 100000000u);
+    EXPECT_EQ(trialCap(1000000), 100000000u);
+    EXPECT_EQ(trialCap(100000000), 1000000000u);
+}
+
+TEST(RandomDraws, FindSequenceSkipsEmptySequences)
+{
+    TGenomeOffsets offsets;
+    for (uint64_t v : {0, 5, 5, 12})  // lengths 5, 0, 7
+        appendValue(offsets, v);
+    EXPECT_EQ(findSequence(offsets, 0), 0u);
+    EXPECT_EQ(findSequence(offsets, 4), 0u);
+    EXPECT_EQ(findSequence(offsets, 5), 2u);
+    EXPECT_EQ(findSequence(offsets, 11), 2u);
+}
