@@ -65,9 +65,10 @@ protected:
     bool exists(std::string const & name) const { return fileExists(path(name)); }
 
     // Runs the binary with the arguments (a shell word list) in the test directory.
-    RunResult run(std::string const & arguments) const
+    // A prefix of shell commands (limits, traps) runs before the binary.
+    RunResult run(std::string const & arguments, std::string const & prefix = "") const
     {
-        std::string command = "cd '" + dir_ + "' && '" TESSIRO_BINARY "' " + arguments +
+        std::string command = "cd '" + dir_ + "' && " + prefix + "'" TESSIRO_BINARY "' " + arguments +
                               " >'" + dir_ + "/.stdout' 2>'" + dir_ + "/.stderr' </dev/null";
         int raw = std::system(command.c_str());
         RunResult result{readFile(dir_ + "/.stdout"), readFile(dir_ + "/.stderr"),
