@@ -9,7 +9,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTESSIRO_WERROR=ON
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure --no-tests=error -j"$jobs")
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSIRO_WERROR=ON -DTESSIRO_SANITIZE=ON
+# Warnings are enforced by the Release build; GCC 12 gives false maybe-uninitialized warnings inside
+# std::regex when sanitizers are on.
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSIRO_SANITIZE=ON
 cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize &&
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:exitcode=86 \
