@@ -24,22 +24,46 @@ bool takesPart(TVariant const & variant, Haplotype haplotype)
     return haplotype == Haplotype::Haploid || (haplotype == Haplotype::A ? variant.inHaplotypeA : variant.inHaplotypeB);
 }
 
-// Function writeSnpsIntoCopies(): sets every SNP's base in the copies of the haplotypes that carry it.
-template <typename TGenomeSet>
-void writeSnpsIntoCopies(TGenomeSet & snpGenomes, TSnpInfos const & snpInfos, unsigned sourceCount, bool diploid,
-                         int verbosity)
+// Function printSnpTrace(): one line per SNP, in key order.
+inline void printSnpTrace(TSnpInfos const & snpInfos)
 {
+    for (TSnpInfos::const_iterator it = snpInfos.begin(); it != snpInfos.end(); ++it)
+        std::cout << "base = " << it->second.base << "\tchromosome = " << it->second.genomeId
+                  << "\tpos = " << it->second.originalPos << std::endl;
+}
+
+// A source base replaced by a SNP, to be put back after the pass.
+struct ReplacedBase
+{
+    unsigned genomeId;
+    unsigned pos;
+    Dna5 base;
+};
+
+// Function writeSnpsIntoSources(): writes the SNPs a haplotype carries into the sources themselves, so that
+// no SNP-carrying copy of the genome is needed; returns what to put back.
+template <typename TGenomeSet>
+std::vector<ReplacedBase> writeSnpsIntoSources(TGenomeSet & genomes, TSnpInfos const & snpInfos, Haplotype haplotype)
+{
+    std::vector<ReplacedBase> replaced;
     for (TSnpInfos::const_iterator it = snpInfos.begin(); it != snpInfos.end(); ++it)
     {
         SnpInfo const & snp = it->second;
-        if (verbosity >= 2)
-            std::cout << "base = " << snp.base << "\tchromosome = " << snp.genomeId << "\tpos = " << snp.originalPos
-                      << std::endl;
-        if (!diploid || snp.inHaplotypeA)
-            snpGenomes[snp.genomeId][snp.originalPos] = snp.base;
-        if (diploid && snp.inHaplotypeB)
-            snpGenomes[sourceCount + snp.genomeId][snp.originalPos] = snp.base;
+        if (!takesPart(snp, haplotype))
+            continue;
+        Dna5 & base = genomes[snp.genomeId][snp.originalPos];
+        replaced.push_back(ReplacedBase{snp.genomeId, snp.originalPos, base});
+        base = snp.base;
     }
+    return replaced;
+}
+
+// Function restoreSources(): puts back the bases writeSnpsIntoSources() replaced.
+template <typename TGenomeSet>
+void restoreSources(TGenomeSet & genomes, std::vector<ReplacedBase> const & replaced)
+{
+    for (size_t i = replaced.size(); i-- > 0;)
+        genomes[replaced[i].genomeId][replaced[i].pos] = replaced[i].base;
 }
 
 // Function canBeImplanted(): an indel that starts inside its sequence, whose deletion ends inside it and whose
@@ -55,15 +79,15 @@ inline bool canBeImplanted(IndelInfo const & indel, uint64_t seqLength)
 }
 
 // Class ImplantingPass: builds the simulated sequences of one haplotype in one walk over the indels, writing
-// simPos of every implanted indel and of every SNP the haplotype carries.
+// simPos of every implanted indel and of every SNP the haplotype carries. The sources hold the SNPs of this
+// haplotype during the pass.
 template <typename TGenomeSet>
 class ImplantingPass
 {
 public:
-    ImplantingPass(TGenomeSet & simGenomes, TGenomeSet & snpGenomes, unsigned sourceCount, Haplotype haplotype,
-                   int verbosity) :
-        simGenomes_(simGenomes), snpGenomes_(snpGenomes), sourceCount_(sourceCount), haplotype_(haplotype),
-        verbosity_(verbosity), implanted_(sourceCount, false)
+    ImplantingPass(TGenomeSet & simGenomes, TGenomeSet const & sources, Haplotype haplotype, int verbosity) :
+        simGenomes_(simGenomes), sources_(sources), sourceCount_(length(sources)), haplotype_(haplotype),
+        verbosity_(verbosity), implanted_(length(sources), false)
     {}
 
     // Random insertion bases drawn in the A pass for insertions that B carries too, reused by the B pass.
@@ -92,7 +116,7 @@ public:
     }
 
 private:
-    unsigned copyIndex(unsigned source) const
+    unsigned simIndex(unsigned source) const
     {
         return haplotype_ == Haplotype::B ? sourceCount_ + source : source;
     }
@@ -113,7 +137,7 @@ private:
         }
         for (unsigned i = 0; i < sourceCount_; ++i)
             if (hasIndel[i])
-                reserve(simGenomes_[copyIndex(i)], length(snpGenomes_[copyIndex(i)]) + inserted[i], Exact());
+                reserve(simGenomes_[simIndex(i)], length(sources_[i]) + inserted[i], Exact());
     }
 
     void switchTo(unsigned source)
@@ -128,9 +152,9 @@ private:
 
     void appendRestOfCurrent()
     {
-        Dna5String const & copy = snpGenomes_[copyIndex(current_)];
+        Dna5String const & copy = sources_[current_];
         if (implanted_[current_] && lastOriPos_ != length(copy))
-            append(simGenomes_[copyIndex(current_)], infix(copy, lastOriPos_, length(copy)));
+            append(simGenomes_[simIndex(current_)], infix(copy, lastOriPos_, length(copy)));
     }
 
     bool implant(int64_t key, IndelInfo & indel, TSharedInsertions & shared)
@@ -143,7 +167,7 @@ private:
             std::cout << "lastOriPos > chromosomalPos ! darf nicht" << std::endl;
             return false;
         }
-        Dna5String const & copy = snpGenomes_[copyIndex(g)];
+        Dna5String const & copy = sources_[g];
         if (!canBeImplanted(indel, length(copy)))
             return false;
         if (verbosity_ >= 3)
@@ -151,7 +175,7 @@ private:
             std::cout << "Position " << chromosomalPos << " on sequence " << g << "." << std::endl;
             std::cout << "lastOriPos = " << lastOriPos_ << " chromosomalPos = " << chromosomalPos << std::endl;
         }
-        Dna5String & sim = simGenomes_[copyIndex(g)];
+        Dna5String & sim = simGenomes_[simIndex(g)];
         append(sim, infix(copy, lastOriPos_, chromosomalPos));
         if (verbosity_ >= 3)
             std::cout << "IndelSize " << indel.size << "." << std::endl;
@@ -210,21 +234,17 @@ private:
             snp.simPos = static_cast<unsigned>(simLength_ + (snp.originalPos - lastOriPos_));
     }
 
-    // Appends the rest of the last sequence; sequences without implanted indels take their whole copy.
+    // Appends the rest of the last sequence; sequences without implanted indels take their whole source.
     void finish()
     {
         appendRestOfCurrent();
         for (unsigned i = 0; i < sourceCount_; ++i)
-        {
-            Dna5String released;
             if (!implanted_[i])
-                swap(simGenomes_[copyIndex(i)], snpGenomes_[copyIndex(i)]);
-            swap(released, snpGenomes_[copyIndex(i)]);
-        }
+                simGenomes_[simIndex(i)] = sources_[i];
     }
 
     TGenomeSet & simGenomes_;
-    TGenomeSet & snpGenomes_;
+    TGenomeSet const & sources_;
     unsigned sourceCount_;
     Haplotype haplotype_;
     int verbosity_;

@@ -2,17 +2,141 @@
 #ifndef TESSIRO_SIMULATION_INDEL_SAMPLING_TEMPLATES_H_
 #define TESSIRO_SIMULATION_INDEL_SAMPLING_TEMPLATES_H_
 
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <iterator>
+
+#include "annotation/gff_reader.h"
 #include "simulation/random_draws.h"
+#include "simulation/template_thinning.h"
 
 namespace seqan {
 
-// Function simulateIndelsFromGff()
-template <typename TOptions, typename TNameIndex, typename TGenomeSet>
-bool simulateIndelsFromGff(TIndelInfos & /*indelInfos*/, TGenomeOffsets const & /*genomeOffsets*/,
-                           TGenomeSet const & /*genomes*/, TNameIndex const & /*genomeIndexByName*/,
-                           TOptions & /*options*/)
+// How a template sampling ended; the driver ends the run when the file could not be loaded, but goes on after a
+// shortfall.
+enum class TemplateSampling
 {
+    AllPlaced,  // numIndels indels placed
+    Shortfall,  // no template to draw, or the trial cap ran out first
+    NotLoaded   // the template file cannot be opened
+};
+
+// Function isTemplateTooClose(): true when a key of indelInfos lies less than minDistance from pos. The
+// distances are unsigned, so a negative minDistance refuses every candidate that has a neighbour.
+template <typename TOptions>
+bool isTemplateTooClose(TIndelInfos const & indelInfos, int64_t pos, TOptions const & options)
+{
+    uint64_t const minDistance = static_cast<uint64_t>(static_cast<int64_t>(options.minDistance));
+    TIndelInfos::const_iterator upper = indelInfos.upper_bound(pos);
+    if (options.verbosity >= 2)
+    {
+        std::cout << "randPos=" << static_cast<uint64_t>(pos) << "\t" << "compare with upper it->first=";
+        if (upper != indelInfos.end())
+            std::cout << upper->first;
+        else
+            std::cout << "none";
+        std::cout << std::endl;
+    }
+    if (upper != indelInfos.end() && static_cast<uint64_t>(upper->first - pos) < minDistance)
+        return true;
+    if (upper != indelInfos.begin())
+    {
+        TIndelInfos::const_iterator lower = std::prev(upper);
+        if (options.verbosity >= 2)
+            std::cout << "compare with lower it->first=" << lower->first << std::endl;
+        if (static_cast<uint64_t>(pos - lower->first) < minDistance)
+            return true;
+    }
     return false;
+}
+
+// Function fitsItsSequence(): the implanting reads no base outside the sequence: the position lies inside it
+// (a start of 0 wraps), a deletion ends inside it, and a duplication copies only bases of it.
+template <typename TSequence>
+bool fitsItsSequence(IndelInfo const & indel, TSequence const & sequence)
+{
+    int64_t const seqLength = static_cast<int64_t>(length(sequence));
+    int64_t const pos = indel.originalPos;
+    if (pos >= seqLength)
+        return false;
+    if (indel.size > 0 && pos + indel.size > seqLength)
+        return false;
+    if (indel.duplication && pos + indel.size < 0)
+        return false;
+    return true;
+}
+
+// Function sampleIndelsFromGff(): loads the templates of options.inputIndel, thins them to the bucket weights
+// when buckets are given, and places numIndels of them, drawn with replacement, at their own positions, each
+// at least minDistance from the others and away from N. Diploid runs draw the genotype of each placed indel.
+template <typename TOptions, typename TNameIndex, typename TGenomeSet>
+TemplateSampling sampleIndelsFromGff(TIndelInfos & indelInfos, TGenomeOffsets const & genomeOffsets,
+                                     TGenomeSet const & genomes, TNameIndex const & genomeIndexByName,
+                                     TOptions & options)
+{
+    if (options.verbosity >= 1)
+        std::cout << "Start generating positions." << std::endl;
+    String<IndelInfo> templateIndels;
+    if (readGFF(toCString(options.inputIndel), templateIndels, genomes, genomeIndexByName, options) > 0)
+    {
+        std::cerr << "Template indels " << options.inputIndel << " can't be loaded." << std::endl;
+        return TemplateSampling::NotLoaded;
+    }
+    if (options.verbosity >= 1)
+        std::cout << "Number of indels to sample from: " << length(templateIndels) << std::endl;
+    if (!empty(options.ranges))
+        reduceIndelSetAccordingToProbs(templateIndels, options);
+    uint64_t const templateCount = length(templateIndels);
+    if (options.numIndels == 0)
+        return TemplateSampling::AllPlaced;
+    if (templateCount == 0)
+        return TemplateSampling::Shortfall;
+
+    uint64_t const cap = trialCap(options.numIndels);
+    uint64_t placed = 0;
+    for (uint64_t trials = 1; trials <= cap; ++trials)
+    {
+        if (options.verbosity >= 2)
+            std::cout << "Trial" << trials << "\t" << std::flush;
+        if (options.verbosity >= 3)
+            printMapKeys(indelInfos);
+        // One draw per trial; templates are drawn with replacement.
+        IndelInfo const & drawn = templateIndels[static_cast<uint64_t>(rand()) % templateCount];
+        int64_t const pos = static_cast<int64_t>(genomeOffsets[drawn.genomeId] + drawn.originalPos);
+        if (indelInfos.count(pos) != 0)
+            continue;
+        if (isTemplateTooClose(indelInfos, pos, options))
+            continue;
+        Dna5String const & sequence = genomes[drawn.genomeId];
+        if (!isNFreeWindow(sequence, drawn.originalPos, options.nFreeMargin))
+            continue;
+        if (!fitsItsSequence(drawn, sequence))
+            continue;
+
+        IndelInfo indel = drawn;
+        if (options.diploid)
+            drawGenotype(indel);
+        if (options.verbosity >= 2)
+            std::cout << "randPos = " << static_cast<uint64_t>(pos) << std::endl;
+        indelInfos.insert(std::make_pair(pos, indel));
+
+        ++placed;
+        if (options.verbosity >= 2)
+            printProgress(std::cout, placed);
+        if (placed >= options.numIndels)
+            return TemplateSampling::AllPlaced;
+    }
+    return TemplateSampling::Shortfall;
+}
+
+// Function simulateIndelsFromGff(): as sampleIndelsFromGff(); true when numIndels indels were placed.
+template <typename TOptions, typename TNameIndex, typename TGenomeSet>
+bool simulateIndelsFromGff(TIndelInfos & indelInfos, TGenomeOffsets const & genomeOffsets,
+                           TGenomeSet const & genomes, TNameIndex const & genomeIndexByName, TOptions & options)
+{
+    return sampleIndelsFromGff(indelInfos, genomeOffsets, genomes, genomeIndexByName, options) ==
+           TemplateSampling::AllPlaced;
 }
 
 }  // namespace seqan

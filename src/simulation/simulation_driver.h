@@ -39,40 +39,42 @@ void nameSimulatedGenomes(TNameSet & simGenomeNames, TNameSet const & genomeName
     }
 }
 
-// Function implantVariants(): writes the SNPs into per-haplotype copies of the sources, then builds every
-// simulated sequence from stretches of its copy with the indels implanted.
+// Function implantVariants(): builds every simulated sequence from stretches of its source, carrying the SNPs of
+// its haplotype, with the indels implanted. The SNPs are written into the sources for the time of a pass and
+// taken out again, so the sources are unchanged afterwards.
 template <typename TGenomeSet, typename TOptions>
-void implantVariants(TGenomeSet & simGenomes, TIndelInfos & indelInfos, TSnpInfos & snpInfos,
-                     TGenomeSet const & genomes, TOptions const & options)
+void implantVariants(TGenomeSet & simGenomes, TIndelInfos & indelInfos, TSnpInfos & snpInfos, TGenomeSet & genomes,
+                     TOptions const & options)
 {
-    unsigned const n = length(genomes);
     if (options.verbosity >= 1)
         std::cout << "Start implanting SNPs." << std::endl;
-    TGenomeSet snpGenomes;
-    resize(snpGenomes, length(simGenomes));
-    for (unsigned i = 0; i < length(simGenomes); ++i)
-        snpGenomes[i] = genomes[i % n];
-    writeSnpsIntoCopies(snpGenomes, snpInfos, n, options.diploid, options.verbosity);
-
+    if (options.verbosity >= 2)
+        printSnpTrace(snpInfos);
     if (options.verbosity >= 1)
         std::cout << "Start implanting indels." << std::endl;
     typename ImplantingPass<TGenomeSet>::TSharedInsertions shared;
-    Haplotype first = options.diploid ? Haplotype::A : Haplotype::Haploid;
-    ImplantingPass<TGenomeSet> passA(simGenomes, snpGenomes, n, first, options.verbosity);
-    dropRefusedIndels(indelInfos, passA.run(indelInfos, snpInfos, shared), first);
+    std::vector<Haplotype> passes;
     if (options.diploid)
+        passes = {Haplotype::A, Haplotype::B};
+    else
+        passes = {Haplotype::Haploid};
+    for (Haplotype haplotype : passes)
     {
-        ImplantingPass<TGenomeSet> passB(simGenomes, snpGenomes, n, Haplotype::B, options.verbosity);
-        dropRefusedIndels(indelInfos, passB.run(indelInfos, snpInfos, shared), Haplotype::B);
-        if (options.verbosity >= 2)
-            std::cout << "Simulated diploid genome.\n";
+        std::vector<ReplacedBase> replaced = writeSnpsIntoSources(genomes, snpInfos, haplotype);
+        ImplantingPass<TGenomeSet> pass(simGenomes, genomes, haplotype, options.verbosity);
+        std::vector<int64_t> refused = pass.run(indelInfos, snpInfos, shared);
+        restoreSources(genomes, replaced);
+        dropRefusedIndels(indelInfos, refused, haplotype);
     }
+    if (options.diploid && options.verbosity >= 2)
+        std::cout << "Simulated diploid genome.\n";
 }
 
-// Function simulateIndels(): returns 0 when the simulated sequences and both variant maps are complete, 1 when
-// the run has nothing to do.
+// Function simulateIndels(): the sources are written to during the implanting and restored (see
+// implantVariants()). Returns 0 when the simulated sequences and both variant maps are complete, 1 when
+// the run has nothing to do, 2 when the template file cannot be loaded.
 template <typename TGenomeSet, typename TNameSet, typename TNameIndex, typename TOptions>
-int simulateIndels(TGenomeSet const & genomes, TNameSet const & genomeNames, TNameIndex const & genomeIndexByName,
+int simulateIndels(TGenomeSet & genomes, TNameSet const & genomeNames, TNameIndex const & genomeIndexByName,
                    TGenomeSet & simGenomes, TNameSet & simGenomeNames, TIndelInfos & indelInfos,
                    TSnpInfos & snpInfos, TOptions & options)
 {
@@ -99,9 +101,19 @@ int simulateIndels(TGenomeSet const & genomes, TNameSet const & genomeNames, TNa
     nameSimulatedGenomes(simGenomeNames, genomeNames, options.diploid);
     resize(simGenomes, length(simGenomeNames));
 
-    bool allIndels = !empty(options.inputIndel)
-                         ? simulateIndelsFromGff(indelInfos, genomeOffsets, genomes, genomeIndexByName, options)
-                         : simulateIndelsFromRanges(indelInfos, genomes, genomeOffsets, options);
+    bool allIndels = false;
+    if (!empty(options.inputIndel))
+    {
+        TemplateSampling sampling = sampleIndelsFromGff(indelInfos, genomeOffsets, genomes, genomeIndexByName,
+                                                        options);
+        if (sampling == TemplateSampling::NotLoaded)
+            return 2;  // a run without its templates would be a different run than the one asked for
+        allIndels = sampling == TemplateSampling::AllPlaced;
+    }
+    else
+    {
+        allIndels = simulateIndelsFromRanges(indelInfos, genomes, genomeOffsets, options);
+    }
     if (!allIndels)
         std::cout << "WARNING! Only " << indelInfos.size() << " indels could be implanted.\n";
     if (!simulateSnps(snpInfos, genomes, genomeOffsets, options))

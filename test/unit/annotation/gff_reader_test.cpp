@@ -1,0 +1,342 @@
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "annotation/gff_reader.h"
+#include "annotation/info_writers.h"
+
+using namespace seqan;
+
+namespace {
+
+// Class StreamCapture: collects what is written to a standard stream while it lives.
+class StreamCapture
+{
+public:
+    explicit StreamCapture(std::ostream & stream) : stream_(stream), saved_(stream.rdbuf(buffer_.rdbuf())) {}
+    ~StreamCapture() { stream_.rdbuf(saved_); }
+    std::string text() const { return buffer_.str(); }
+
+private:
+    std::ostream & stream_;
+    std::ostringstream buffer_;
+    std::streambuf * saved_;
+};
+
+struct Expected
+{
+    unsigned genomeId;
+    unsigned originalPos;
+    int size;
+    bool duplication;
+    char const * id;
+};
+
+struct ReadOutcome
+{
+    int result;
+    String<IndelInfo> templates;
+    int minDistance;
+    std::string out;
+    std::string err;
+};
+
+// Class GffReaderTest: two source sequences, "1" of 20 bases and "2" of 30 bases, and a fresh directory for the
+// template files.
+class GffReaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tessiro-gff-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        addSequence("1", 20);
+        addSequence("2", 30);
+    }
+
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    void addSequence(char const * name, unsigned len)
+    {
+        genomeIndexByName_[CharString(name)] = length(genomes_);
+        appendValue(genomes_, Dna5String(std::string(len, 'A')));
+    }
+
+    std::string writeTemplates(std::string const & text)
+    {
+        std::string path = dir_ + "/templates.gff";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    ReadOutcome read(std::string const & text, TessiroOptions<IndelCheck> options = TessiroOptions<IndelCheck>())
+    {
+        std::string path = writeTemplates(text);
+        ReadOutcome outcome;
+        {
+            StreamCapture out(std::cout);
+            StreamCapture err(std::cerr);
+            outcome.result = readGFF(path.c_str(), outcome.templates, genomes_, genomeIndexByName_, options);
+            outcome.out = out.text();
+            outcome.err = err.text();
+        }
+        outcome.minDistance = options.minDistance;
+        return outcome;
+    }
+
+    static void expectTemplates(String<IndelInfo> const & templates, std::vector<Expected> const & expected)
+    {
+        ASSERT_EQ(length(templates), expected.size());
+        for (unsigned i = 0; i < expected.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            IndelInfo const & t = templates[i];
+            EXPECT_EQ(t.genomeId, expected[i].genomeId);
+            EXPECT_EQ(t.originalPos, expected[i].originalPos);
+            EXPECT_EQ(t.size, expected[i].size);
+            EXPECT_EQ(t.duplication, expected[i].duplication);
+            EXPECT_EQ(std::string(toCString(t.id)), expected[i].id);
+            EXPECT_EQ(t.simPos, 0u);
+            EXPECT_FALSE(t.inHaplotypeA);
+            EXPECT_FALSE(t.inHaplotypeB);
+            EXPECT_FALSE(t.heterozygous);
+        }
+    }
+
+    std::string dir_;
+    TGenomeSet genomes_;
+    TNameIndex genomeIndexByName_;
+};
+
+struct ReadCase
+{
+    char const * label;
+    std::string text;
+    std::vector<Expected> expected;
+};
+
+TEST_F(GffReaderTest, ReadsTheRecordsOfEachLayout)
+{
+    std::string const line1 = "1\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a\n";
+    std::string const line2 = "2\tsrc\tinsertion\t4\t4\t.\t+\t.\tID=b;size=-3\n";
+    std::vector<ReadCase> const cases = {
+        {"columns give the size", line1, {{0, 10, 5, false, "a"}}},
+        {"chr prefix is removed", "chr2\tsrc\tdeletion\t3\t4\t.\t+\t.\tID=c\n", {{1, 2, 2, false, "c"}}},
+        {"only one chr prefix is removed", "chrchr2\tsrc\tdeletion\t3\t4\t.\t+\t.\tID=c\n", {}},
+        {"unknown sequence is dropped", "3\tsrc\tdeletion\t3\t4\t.\t+\t.\tID=c\n" + line1, {{0, 10, 5, false, "a"}}},
+        {"size attribute wins over the columns", "1\tsrc\tx\t11\t15\t.\t+\t.\tID=a;size=-6\n",
+         {{0, 10, -6, false, "a"}}},
+        {"duplication=0 still marks a duplication", "1\tsrc\tx\t11\t11\t.\t+\t.\tID=b;duplication=0;size=2\n",
+         {{0, 10, 2, true, "b"}}},
+        {"attributes in another order", "1\tsrc\tx\t11\t11\t.\t+\t.\tID=b;size=-2;simPos=7;duplication=1\n",
+         {{0, 10, -2, true, "b"}}},
+        {"last size attribute counts, a second ID is ignored",
+         "1\tsrc\tx\t11\t11\t.\t+\t.\tID=b;size=4;ID=z;size=-9\n", {{0, 10, -9, false, "b"}}},
+        {"keys are matched in full and by case", "1\tsrc\tx\t11\t15\t.\t+\t.\tID=b;sizes=9;Size=8;duplicationX=1\n",
+         {{0, 10, 5, false, "b"}}},
+        {"Windows line ends", "1\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a\r\n2\tsrc\tx\t4\t4\t.\t+\t.\tID=b;size=-3\r\n",
+         {{0, 10, 5, false, "a"}, {1, 3, -3, false, "b"}}},
+        {"Windows line ends with a trailing attribute separator",
+         "1\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a;\r\n" + line2, {{0, 10, 5, false, "a"}, {1, 3, -3, false, "b"}}},
+        {"comments before, between and after records",
+         "# header\n#second header\n" + line1 + "# between\n" + line2 + "#after\n",
+         {{0, 10, 5, false, "a"}, {1, 3, -3, false, "b"}}},
+        {"blank lines and blanks as separators", "\n\n  1 src deletion 11 15 . + . ID=a\n\n\n" + line2 + "\n \n",
+         {{0, 10, 5, false, "a"}, {1, 3, -3, false, "b"}}},
+        {"last line without a line end", "1\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a", {{0, 10, 5, false, "a"}}},
+        {"decimal score and other strand", "1\tsrc\tdeletion\t11\t15\t12.5\t-\t0\tID=a\n", {{0, 10, 5, false, "a"}}},
+        {"end equal to the sequence length is kept", "1\tsrc\tdeletion\t16\t20\t.\t+\t.\tID=e\n",
+         {{0, 15, 5, false, "e"}}},
+        {"end one past the sequence is dropped", "1\tsrc\tdeletion\t17\t21\t.\t+\t.\tID=e\n" + line2,
+         {{1, 3, -3, false, "b"}}},
+        {"start 0 wraps", "1\tsrc\tdeletion\t0\t3\t.\t+\t.\tID=w\n", {{0, 4294967295u, 4, false, "w"}}},
+        {"start after end", "1\tsrc\tx\t10\t5\t.\t+\t.\tID=s\n", {{0, 9, -4, false, "s"}}},
+        {"identifier stops at its set", "1\tsrc\tx\t11\t15\t.\t+\t.\tID=a.b|c:d/e_f-g h\n",
+         {{0, 10, 5, false, "a.b|c:d/e_f-g"}}},
+        {"empty file", "", {}},
+        {"comments only", "# one\n# two\n", {}},
+    };
+    for (ReadCase const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ReadOutcome outcome = read(c.text);
+        EXPECT_EQ(outcome.result, 0);
+        expectTemplates(outcome.templates, c.expected);
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
+TEST_F(GffReaderTest, ChrPrefixedSourceNameMatchesItselfFirst)
+{
+    // An info file written for a genome named chr5 must read back onto that genome.
+    addSequence("chr5", 40);
+    addSequence("5", 40);
+    ReadOutcome outcome = read("chr5\tsrc\tdeletion\t3\t4\t.\t+\t.\tID=c\n");
+    ASSERT_EQ(length(outcome.templates), 1u);
+    EXPECT_EQ(outcome.templates[0].genomeId, 2u);
+}
+
+TEST_F(GffReaderTest, FirstAttributeOtherThanIdIsReportedAndUsedAsId)
+{
+    ReadOutcome outcome = read("1\tsrc\tx\t11\t15\t.\t+\t.\tName=x;size=3\n");
+    expectTemplates(outcome.templates, {{0, 10, 3, false, "x"}});
+    EXPECT_EQ(outcome.out, "first feature field should be 'ID'\n");
+}
+
+struct CutShortCase
+{
+    char const * label;
+    std::string lastLine;
+};
+
+TEST_F(GffReaderTest, LastLineCutShortIsDroppedWithItsLineNumber)
+{
+    std::string const first = "# header\n1\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a\n";
+    std::vector<CutShortCase> const cases = {
+        {"name only", "2"},
+        {"ends after the end column", "2\tsrc\tx\t3\t4"},
+        {"ends after the end column with a blank", "2\tsrc\tx\t3\t4 \n"},
+        {"ends after the strand", "2\tsrc\tx\t3\t4\t.\t+"},
+        {"ends after the attribute key", "2\tsrc\tx\t3\t4\t.\t+\t.\tID"},
+        {"ends after the equals sign", "2\tsrc\tx\t3\t4\t.\t+\t.\tID="},
+        {"ends inside the size attribute", "2\tsrc\tx\t3\t4\t.\t+\t.\tID=b;size="},
+    };
+    for (CutShortCase const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ReadOutcome outcome = read(first + c.lastLine);
+        EXPECT_EQ(outcome.result, 0);
+        expectTemplates(outcome.templates, {{0, 10, 5, false, "a"}});
+        EXPECT_NE(outcome.err.find("line 3"), std::string::npos) << outcome.err;
+    }
+}
+
+TEST_F(GffReaderTest, LastLineEndingRightAfterAnAttributeIsComplete)
+{
+    std::vector<CutShortCase> const cases = {
+        {"after the ID", "2\tsrc\tx\t3\t4\t.\t+\t.\tID=b"},
+        {"after a separator", "2\tsrc\tx\t3\t4\t.\t+\t.\tID=b;"},
+        {"after a key without value", "2\tsrc\tx\t3\t4\t.\t+\t.\tID=b;duplication"},
+    };
+    for (CutShortCase const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ReadOutcome outcome = read(c.lastLine);
+        ASSERT_EQ(length(outcome.templates), 1u);
+        EXPECT_EQ(outcome.templates[0].id, CharString("b"));
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
+struct DistanceCase
+{
+    char const * label;
+    std::string text;
+    std::vector<Pair<int, int> > ranges;
+    int minDistance;
+};
+
+TEST_F(GffReaderTest, SetsMinDistance)
+{
+    std::string const sizes5m12p3 = "1\ts\tx\t1\t5\t.\t+\t.\tID=a\n"
+                                    "2\ts\tx\t2\t2\t.\t+\t.\tID=b;size=-12\n"
+                                    "2\ts\tx\t5\t7\t.\t+\t.\tID=c\n";
+    std::vector<DistanceCase> const cases = {
+        {"twice the largest |size|", sizes5m12p3, {}, 24},
+        {"at least 2 without templates", "", {}, 2},
+        {"dropped lines do not count", "1\ts\tx\t1\t50\t.\t+\t.\tID=a\n", {}, 2},
+        {"twice the last bucket end when it is the largest", sizes5m12p3, {Pair<int, int>(1, 21)}, 42},
+        {"twice the largest bucket end when it is not last", sizes5m12p3,
+         {Pair<int, int>(1, 21), Pair<int, int>(-30, -1)}, 42},
+        {"at least 2 with insertion buckets only", sizes5m12p3,
+         {Pair<int, int>(-30, -20), Pair<int, int>(-20, -10)}, 2},
+        {"bucket ends also without templates", "", {Pair<int, int>(1, 21)}, 42},
+    };
+    for (DistanceCase const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TessiroOptions<IndelCheck> options;
+        for (Pair<int, int> const & range : c.ranges)
+            appendValue(options.ranges, range);
+        EXPECT_EQ(read(c.text, options).minDistance, c.minDistance);
+    }
+}
+
+TEST_F(GffReaderTest, UnreadableFileChangesNothing)
+{
+    std::vector<std::string> const paths = {dir_ + "/missing.gff", dir_};
+    for (std::string const & path : paths)
+    {
+        SCOPED_TRACE(path);
+        String<IndelInfo> templates;
+        appendValue(templates, IndelInfo());
+        TessiroOptions<IndelCheck> options;
+        options.minDistance = 77;
+        options.verbosity = 3;
+        StreamCapture out(std::cout);
+        StreamCapture err(std::cerr);
+        EXPECT_EQ(readGFF(path.c_str(), templates, genomes_, genomeIndexByName_, options), 1);
+        EXPECT_EQ(length(templates), 1u);
+        EXPECT_EQ(options.minDistance, 77);
+        EXPECT_EQ(out.text(), "");
+        EXPECT_EQ(err.text(), "");
+    }
+}
+
+TEST_F(GffReaderTest, ReplacesPreviousTemplates)
+{
+    std::string path = writeTemplates("1\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a\n");
+    String<IndelInfo> templates;
+    appendValue(templates, IndelInfo());
+    TessiroOptions<IndelCheck> options;
+    EXPECT_EQ(readGFF(path.c_str(), templates, genomes_, genomeIndexByName_, options), 0);
+    expectTemplates(templates, {{0, 10, 5, false, "a"}});
+}
+
+TEST_F(GffReaderTest, VerboseTraceAndSummary)
+{
+    TessiroOptions<IndelCheck> options;
+    options.verbosity = 2;
+    ReadOutcome outcome = read("chr1\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a;size=5;duplication=1\n"
+                               "7\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a\n",
+                               options);
+    EXPECT_EQ(outcome.out, "1\tsrc\tdeletion\t10\t1000\tID\nmyID = a\nsize in features\n5 indel size\n"
+                           "duplication in features\n7\tMinDistance = 10\nParsed 1 indels.\n");
+
+    options.verbosity = 1;
+    EXPECT_EQ(read("", options).out, "MinDistance = 2\nParsed 0 indels.\n");
+}
+
+TEST_F(GffReaderTest, IndelInfoLinesReadBackAsTemplates)
+{
+    TNameSet names;
+    appendValue(names, CharString("1"));
+    appendValue(names, CharString("2"));
+    std::vector<IndelInfo> written(3);
+    written[0].genomeId = 0;
+    written[0].originalPos = 4;
+    written[0].size = 3;
+    written[0].simPos = 4;
+    written[1].genomeId = 1;
+    written[1].originalPos = 10;
+    written[1].size = -2;
+    written[1].duplication = true;
+    written[1].simPos = 8;
+    written[1].heterozygous = true;
+    written[2].genomeId = 1;
+    written[2].originalPos = 20;
+    written[2].size = -4;
+    std::string text;
+    for (unsigned i = 0; i < written.size(); ++i)
+        text += formatIndelInfoLine(written[i], names, static_cast<int>(i));
+
+    ReadOutcome outcome = read(text);
+    expectTemplates(outcome.templates, {{0, 4, 3, false, "0"}, {1, 10, -2, true, "1"}, {1, 20, -4, false, "2"}});
+}
+
+}  // namespace
