@@ -4,18 +4,19 @@
 
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "run/output_file.h"
 #include "run/output_names.h"
 
 namespace seqan {
 
-// Function writeSequenceLetters(): the bases as upper-case ACGTN, converted in blocks.
-inline bool writeSequenceLetters(OutputFile & file, Dna5String const & seq)
+// Function writeSequenceLetters(): the bases as upper-case ACGTN, converted in blocks large enough to be
+// written without another copy through the file's buffer.
+inline bool writeSequenceLetters(OutputFile & file, std::vector<char> & block, Dna5String const & seq)
 {
     static char const letters[5] = {'A', 'C', 'G', 'T', 'N'};
-    size_t const blockSize = size_t(1) << 16;
-    char block[blockSize];
+    size_t const blockSize = block.size();
     unsigned char const * bases = reinterpret_cast<unsigned char const *>(begin(seq, Standard()));
     size_t const total = length(seq);
     for (size_t done = 0; done < total;)
@@ -23,7 +24,7 @@ inline bool writeSequenceLetters(OutputFile & file, Dna5String const & seq)
         size_t count = std::min(blockSize, total - done);
         for (size_t k = 0; k < count; ++k)
             block[k] = letters[bases[done + k]];
-        if (!file.write(block, count))
+        if (!file.write(block.data(), count))
             return false;
         done += count;
     }
@@ -44,10 +45,11 @@ bool saveFasta(TGenomeSet const & simGenomes, TNameSet const & simGenomeNames, T
         std::cout << "\nWriting simulated genome to " << fileName << "\n";
     if (options.verbosity >= 2)
         std::cout << "Simulated " << length(simGenomes) << "genomes\n";
+    std::vector<char> block(OutputFile::kBufferSize);
     for (unsigned i = 0; i < length(simGenomes); ++i)
     {
         std::string header = ">" + std::string(toCString(simGenomeNames[i])) + "\n";
-        if (!file.write(header) || !writeSequenceLetters(file, simGenomes[i]) || !file.write("\n", 1))
+        if (!file.write(header) || !writeSequenceLetters(file, block, simGenomes[i]) || !file.write("\n", 1))
             break;
     }
     return file.commit();

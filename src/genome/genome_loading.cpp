@@ -60,20 +60,35 @@ std::vector<size_t> findRecordStarts(char const * data, size_t length)
 }
 
 // Converts a sequence stretch into seq, dropping line ends; seq is allocated once for the bases it gets.
+// Without carriage returns the stretch is cut at line feeds and each line converted by table lookups alone.
 void convertStretch(Dna5String & seq, char const * begin, char const * end, Dna5ByteTable const & table)
 {
-    size_t lineEnds = 0;
-    for (char const * p = begin; p < end; ++p)
-        lineEnds += isLineEnd(*p);
-    resize(seq, static_cast<size_t>(end - begin) - lineEnds, Exact());
+    size_t const size = static_cast<size_t>(end - begin);
+    bool const hasCarriageReturn = std::memchr(begin, '\r', size) != nullptr;
+    size_t lineEnds = static_cast<size_t>(std::count(begin, end, '\n'));
+    if (hasCarriageReturn)
+        lineEnds += static_cast<size_t>(std::count(begin, end, '\r'));
+    resize(seq, size - lineEnds, Exact());
     if (empty(seq))
         return;
     unsigned char * out = reinterpret_cast<unsigned char *>(&seq[0]);
-    for (char const * p = begin; p < end; ++p)
+    unsigned char const * in = reinterpret_cast<unsigned char const *>(begin);
+    unsigned char const * const stop = reinterpret_cast<unsigned char const *>(end);
+    if (hasCarriageReturn)
     {
-        unsigned char b = static_cast<unsigned char>(*p);
-        if (!isLineEnd(*p))
-            *out++ = table.ordinal[b];
+        for (; in < stop; ++in)
+            if (!isLineEnd(static_cast<char>(*in)))
+                *out++ = table.ordinal[*in];
+        return;
+    }
+    while (in < stop)
+    {
+        unsigned char const * lineEnd = static_cast<unsigned char const *>(std::memchr(in, '\n', stop - in));
+        if (lineEnd == nullptr)
+            lineEnd = stop;
+        for (; in < lineEnd; ++in)
+            *out++ = table.ordinal[*in];
+        in = lineEnd + 1;
     }
 }
 

@@ -14,8 +14,6 @@ namespace seqan {
 
 namespace {
 
-constexpr size_t kBufferSize = size_t(1) << 20;
-
 std::string directoryOf(std::string const & path)
 {
     size_t slash = path.rfind('/');

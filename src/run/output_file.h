@@ -13,6 +13,9 @@ namespace seqan {
 class OutputFile
 {
 public:
+    // Writes of this size or more bypass the buffer.
+    static constexpr size_t kBufferSize = size_t(1) << 20;
+
     OutputFile() = default;
     OutputFile(OutputFile const &) = delete;
     OutputFile & operator=(OutputFile const &) = delete;
