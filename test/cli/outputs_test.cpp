@@ -4,6 +4,7 @@
 
 #include "cli/cli_test_support.h"
 #include "support/replay.h"
+#include "support/test_genomes.h"
 
 using tessiro_test::CliTest;
 using tessiro_test::InfoLine;
@@ -11,77 +12,12 @@ using tessiro_test::parseInfoLines;
 using tessiro_test::ReplayIndel;
 using tessiro_test::ReplaySnp;
 using tessiro_test::RunResult;
+using tessiro_test::Fasta;
+using tessiro_test::parseFasta;
+using tessiro_test::makeGenome;
+using tessiro_test::replayInfoFiles;
+using tessiro_test::TestGenome;
 
-namespace {
-
-struct Fasta
-{
-    std::vector<std::string> names;
-    std::vector<std::string> sequences;
-};
-
-Fasta parseFasta(std::string const & text)
-{
-    Fasta fasta;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line[0] == '>')
-        {
-            fasta.names.push_back(line.substr(1));
-            fasta.sequences.emplace_back();
-        }
-        else if (!fasta.sequences.empty())
-        {
-            fasta.sequences.back() += line;
-        }
-    }
-    return fasta;
-}
-
-// A genome with N runs, lower case and IUPAC letters, and its form as the tool reads it.
-struct TestGenome
-{
-    std::string file;
-    std::vector<std::string> names;
-    std::vector<std::string> normalized;
-};
-
-TestGenome makeGenome(unsigned seed)
-{
-    std::mt19937 rng(seed);
-    TestGenome genome;
-    for (unsigned i = 0; i < 3; ++i)
-    {
-        std::string name = "seq" + std::to_string(i);
-        unsigned len = 300 + rng() % 2500;
-        std::string raw, norm;
-        for (unsigned k = 0; k < len; ++k)
-        {
-            unsigned r = rng() % 1000;
-            char c = "ACGT"[rng() % 4];
-            if (r < 3)
-                c = "RYKMn"[rng() % 5];
-            else if (r < 200)
-                c = static_cast<char>(c + ('a' - 'A'));
-            raw += c;
-            char up = static_cast<char>(std::toupper(c));
-            norm += (up == 'A' || up == 'C' || up == 'G' || up == 'T') ? up : 'N';
-        }
-        unsigned start = rng() % len;
-        for (unsigned k = start; k < std::min(len, start + 40); ++k)
-            raw[k] = norm[k] = 'N';
-        genome.file += ">" + name + " description\n";
-        for (unsigned k = 0; k < len; k += 60)
-            genome.file += raw.substr(k, 60) + "\n";
-        genome.names.push_back(name);
-        genome.normalized.push_back(norm);
-    }
-    return genome;
-}
-
-}  // namespace
 
 TEST_F(CliTest, OutputNamesFollowTheOptions)
 {
@@ -154,44 +90,8 @@ TEST_F(CliTest, InfoFilesReplayOntoTheSourceForManySeeds)
         write("g.fa", genome.file);
         RunResult r = run("-r r.txt -n 25 -ns 40 -s " + std::to_string(seed) + " g.fa");
         ASSERT_EQ(r.status, 0) << r.err;
-        Fasta fasta = parseFasta(read("g.fa.indeled"));
-        ASSERT_EQ(fasta.sequences.size(), genome.names.size());
-        std::map<std::string, unsigned> index;
-        for (unsigned i = 0; i < genome.names.size(); ++i)
-            index[genome.names[i]] = i;
-        std::vector<std::vector<ReplayIndel>> indels(genome.names.size());
-        std::vector<std::vector<ReplaySnp>> snps(genome.names.size());
-        for (InfoLine const & line : parseInfoLines(read("g.fa.indeled.info")))
-        {
-            unsigned g = index.at(line.name);
-            indels[g].push_back({g, line.start - 1, std::stoi(line.attributes.at("size")),
-                                 line.attributes.count("duplication") == 1,
-                                 unsigned(std::stoul(line.attributes.at("simPos"))) - 1});
-        }
-        for (InfoLine const & line : parseInfoLines(read("g.fa.snped.info")))
-        {
-            unsigned g = index.at(line.name);
-            snps[g].push_back({g, line.start - 1, 0, unsigned(std::stoul(line.attributes.at("simPos"))) - 1});
-        }
-        for (unsigned g = 0; g < genome.names.size(); ++g)
-        {
-            EXPECT_EQ(fasta.names[g], genome.names[g] + "simA");
-            // The info file carries no SNP base: each SNP takes the base the simulated sequence holds where the
-            // SNP reports it, so a wrong simPos shows up as a changed base elsewhere, and a kept base as a SNP
-            // that changed nothing.
-            for (ReplaySnp & snp : snps[g])
-            {
-                bool deleted = false;
-                for (ReplayIndel const & indel : indels[g])
-                    deleted = deleted || (indel.size > 0 && indel.originalPos <= snp.originalPos &&
-                                          snp.originalPos < indel.originalPos + unsigned(indel.size));
-                if (!deleted)
-                    snp.base = fasta.sequences[g].at(snp.simPos);
-            }
-            std::string error =
-                tessiro_test::replayHaplotype(genome.normalized[g], fasta.sequences[g], indels[g], snps[g]);
-            EXPECT_EQ(error, "") << genome.names[g];
-        }
+        EXPECT_EQ(replayInfoFiles(genome, read("g.fa.indeled"), read("g.fa.indeled.info"), read("g.fa.snped.info")),
+                  "");
     }
 }
 
