@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, testing and benchmarking tessiro needs on Debian 12.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libseqan2-dev zlib1g-dev libdeflate-dev googletest libgtest-dev libgmock-dev)
+packages=(cmake g++ make pkg-config libseqan2-dev zlib1g-dev libdeflate-dev googletest libgtest-dev libgmock-dev
+    bcftools tabix)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

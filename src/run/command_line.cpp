@@ -46,6 +46,8 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
                                      ArgParseArgument::OUTPUT_FILE));
     addOption(parser, ArgParseOption("os", "output-snp", "Output filename for simulated SNPs",
                                      ArgParseArgument::OUTPUT_FILE));
+    addOption(parser, ArgParseOption("ov", "output-vcf", "Output filename for a VCF file of all implanted variants",
+                                     ArgParseArgument::OUTPUT_FILE));
     addOption(parser, ArgParseOption("v", "verbose", "verbose mode"));
     addOption(parser, ArgParseOption("vv", "vverbose", "very verbose mode"));
 }
@@ -73,6 +75,7 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
     getOptionValue(options.inputIndel, parser, "input-indel");
     getOptionValue(options.outputIndel, parser, "output-indel");
     getOptionValue(options.outputSnp, parser, "output-snp");
+    getOptionValue(options.outputVcf, parser, "output-vcf");
     getOptionValue(settings.rangesFile, parser, "ranges");
     options.diploid = isSet(parser, "diploid");
     if (isSet(parser, "verbose"))

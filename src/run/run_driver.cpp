@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "annotation/info_writers.h"
+#include "annotation/vcf_writer.h"
 #include "genome/fasta_writer.h"
 #include "genome/genome_loading.h"
 #include "run/command_line.h"
@@ -73,6 +74,14 @@ int runTessiro(int argc, char const ** argv)
     bool written = saveFasta(simGenomes, simGenomeNames, options, genomeFile);
     written = saveIndelInfos(indelInfos, genomeNames, options, genomeFile) && written;
     written = saveSnpInfos(snpInfos, genomeNames, options, genomeFile) && written;
+    if (!empty(options.outputVcf))
+    {
+        VcfRunInfo run;
+        run.reference = genomeFile;
+        run.commandLine = settings.commandLine;
+        run.seed = settings.seed;
+        written = saveVcf(genomes, genomeNames, simGenomes, indelInfos, snpInfos, options, run) && written;
+    }
     return written ? 0 : 1;
 }
 

@@ -1,0 +1,404 @@
+#include "annotation/vcf_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+
+#include "run/output_file.h"
+
+namespace seqan {
+
+namespace {
+
+// Source stretch that one variant's record has to cover, in one sequence.
+struct Span
+{
+    unsigned genomeId = 0;
+    uint64_t begin = 0;
+    uint64_t end = 0;
+    bool duplication = false;
+};
+
+// Function carriedBy(): whether haplotype h (0: A, 1: B) holds the variant; a haploid run holds every variant.
+template <typename TVariant>
+bool carriedBy(TVariant const & variant, unsigned h, bool diploid)
+{
+    return !diploid || (h == 0 ? variant.inHaplotypeA : variant.inHaplotypeB);
+}
+
+// Function carriedByAny(): whether the variant is in the simulated genome at all.
+template <typename TVariant>
+bool carriedByAny(TVariant const & variant, bool diploid)
+{
+    return carriedBy(variant, 0, diploid) || carriedBy(variant, 1, diploid);
+}
+
+// Function appendLetters(): the bases of seq in [begin, end) as upper-case letters.
+void appendLetters(std::string & out, Dna5String const & seq, uint64_t begin, uint64_t end)
+{
+    static char const letters[5] = {'A', 'C', 'G', 'T', 'N'};
+    unsigned char const * bases = reinterpret_cast<unsigned char const *>(seqan::begin(seq, Standard()));
+    size_t const first = out.size();
+    out.resize(first + static_cast<size_t>(end - begin));
+    for (uint64_t k = begin; k < end; ++k)
+        out[first + static_cast<size_t>(k - begin)] = letters[bases[k]];
+}
+
+// Function appendNumber(): decimal digits without a stream, as every record line has a position.
+void appendNumber(std::string & out, uint64_t value)
+{
+    char digits[24];
+    std::to_chars_result r = std::to_chars(digits, digits + sizeof(digits), value);
+    out.append(digits, r.ptr);
+}
+
+// Function appendName(): a sequence name as stored.
+void appendName(std::string & out, CharString const & name)
+{
+    out.append(begin(name, Standard()), length(name));
+}
+
+// Function indelSpan(): an indel's record is anchored on the base before it, as VCF asks; at the start of a
+// sequence there is none, and it takes the base after the indel instead (for a deletion of every base there is
+// neither). An insertion counts as the tail of its anchor base, or at position 0 as the head of base 0, so that
+// two changes share a record exactly when their stretches share a base. (Size 0 changes nothing; callers skip it.)
+bool indelSpan(Span & span, IndelInfo const & indel, uint64_t seqLength, std::string & error)
+{
+    uint64_t const p = indel.originalPos;
+    bool const fits = indel.size > 0 ? p + static_cast<uint64_t>(indel.size) <= seqLength : p < seqLength;
+    if (!fits)
+    {
+        error = "an indel at position " + std::to_string(p + 1) + " of sequence " + std::to_string(indel.genomeId) +
+                " leaves its sequence";
+        return false;
+    }
+    span.genomeId = indel.genomeId;
+    span.duplication = indel.size < 0 && indel.duplication;
+    span.begin = p > 0 ? p - 1 : 0;
+    if (indel.size > 0)
+        span.end = p > 0 ? p + indel.size : std::min<uint64_t>(p + indel.size + 1, seqLength);
+    else
+        span.end = p > 0 ? p : 1;
+    return true;
+}
+
+// Class SimCoordinate: turns a source position of one haplotype into the position in its simulated sequence,
+// walking that haplotype's indels once in key order. Queries must not go back, and a queried position never lies
+// strictly inside a deletion (every deletion is covered by one record, whose ends are the only queries).
+class SimCoordinate
+{
+public:
+    SimCoordinate(TIndelInfos const & indelInfos, unsigned h, bool diploid) :
+        next_(indelInfos.begin()), end_(indelInfos.end()), haplotype_(h), diploid_(diploid)
+    {}
+
+    // Function at(): the simulated position of boundary x of sequence g, after the insertions placed at x.
+    uint64_t at(unsigned g, uint64_t x)
+    {
+        if (g != genome_)
+        {
+            genome_ = g;
+            shift_ = 0;
+        }
+        for (; next_ != end_; ++next_)
+        {
+            IndelInfo const & indel = next_->second;
+            if (indel.genomeId > g)
+                break;
+            if (indel.genomeId < g || indel.size == 0 || !carriedBy(indel, haplotype_, diploid_))
+                continue;
+            uint64_t const reach = indel.size < 0 ? indel.originalPos : indel.originalPos + indel.size;
+            if (reach > x)
+                break;
+            shift_ -= indel.size;
+        }
+        return static_cast<uint64_t>(static_cast<int64_t>(x) + shift_);
+    }
+
+private:
+    TIndelInfos::const_iterator next_;
+    TIndelInfos::const_iterator end_;
+    unsigned haplotype_;
+    bool diploid_;
+    unsigned genome_ = 0;
+    int64_t shift_ = 0;  // inserted minus deleted bases of this sequence before the last queried position
+};
+
+// Function finishRecord(): the record of one stretch; changed is false when no haplotype differs from the
+// source there (changes that cancel out), and then no record is written. False on a mismatch with the sequences.
+bool finishRecord(VcfRecord & record, bool & changed, Span const & span, std::vector<SimCoordinate> & coordinates,
+                  TGenomeSet const & genomes, TGenomeSet const & simGenomes, std::string & error)
+{
+    unsigned const g = span.genomeId;
+    unsigned const n = length(genomes);
+    record = VcfRecord();
+    record.genomeId = g;
+    record.pos = span.begin;
+    record.duplication = span.duplication;
+    appendLetters(record.ref, genomes[g], span.begin, span.end);
+    changed = false;
+    std::string bases;
+    for (unsigned h = 0; h < coordinates.size(); ++h)
+    {
+        Dna5String const & sim = simGenomes[h == 0 ? g : n + g];
+        // Insertions at position 0 belong to the stretch that starts there.
+        uint64_t const start = span.begin == 0 ? 0 : coordinates[h].at(g, span.begin);
+        uint64_t const stop = coordinates[h].at(g, span.end);
+        if (start > stop || stop > length(sim))
+        {
+            error = "the simulated sequence " + std::to_string(h == 0 ? g : n + g) +
+                    " does not hold the implanted variants";
+            return false;
+        }
+        bases.clear();
+        appendLetters(bases, sim, start, stop);
+        if (bases == record.ref)
+            continue;
+        changed = true;
+        std::vector<std::string>::iterator known = std::find(record.alts.begin(), record.alts.end(), bases);
+        if (known == record.alts.end())
+            known = record.alts.insert(known, bases);
+        record.allele[h] = static_cast<unsigned>(known - record.alts.begin()) + 1;
+    }
+    return true;
+}
+
+// Function checkSequenceEnds(): every simulated sequence is as long as its source with its haplotype's indels
+// applied, so that no change escapes the records.
+bool checkSequenceEnds(TGenomeSet const & genomes, TGenomeSet const & simGenomes, TIndelInfos const & indelInfos,
+                       bool diploid, std::string & error)
+{
+    unsigned const n = length(genomes);
+    for (unsigned h = 0; h < (diploid ? 2u : 1u); ++h)
+    {
+        SimCoordinate coordinate(indelInfos, h, diploid);
+        for (unsigned g = 0; g < n; ++g)
+        {
+            if (coordinate.at(g, length(genomes[g])) != length(simGenomes[h == 0 ? g : n + g]))
+            {
+                error = "the simulated sequence " + std::to_string(h == 0 ? g : n + g) +
+                        " does not match the implanted indels";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Function collectVcfRecords(): walks both maps once, together, in the order of the stretches their records
+// cover, joins stretches that share a base into one record, and takes each haplotype's bases over the joined
+// stretch from its simulated sequence. Random insertions are known only there, and reading the result rather
+// than recomputing it keeps the records true to the sequences whatever the changes do to each other.
+bool collectVcfRecords(std::vector<VcfRecord> & records, TGenomeSet const & genomes, TGenomeSet const & simGenomes,
+                       TIndelInfos const & indelInfos, TSnpInfos const & snpInfos, bool diploid,
+                       std::string & error)
+{
+    records.clear();
+    unsigned const n = length(genomes);
+    if (length(simGenomes) != (diploid ? 2 * n : n))
+    {
+        error = "the number of simulated sequences does not match the genome";
+        return false;
+    }
+    if (!checkSequenceEnds(genomes, simGenomes, indelInfos, diploid, error))
+        return false;
+
+    std::vector<SimCoordinate> coordinates;
+    for (unsigned h = 0; h < (diploid ? 2u : 1u); ++h)
+        coordinates.push_back(SimCoordinate(indelInfos, h, diploid));
+
+    TIndelInfos::const_iterator indel = indelInfos.begin();
+    TSnpInfos::const_iterator snp = snpInfos.begin();
+    Span current;
+    bool open = false;
+    VcfRecord record;
+    bool changed = false;
+    while (true)
+    {
+        for (; indel != indelInfos.end(); ++indel)
+            if (indel->second.size != 0 && carriedByAny(indel->second, diploid))
+                break;
+        for (; snp != snpInfos.end(); ++snp)
+            if (carriedByAny(snp->second, diploid))
+                break;
+        bool const haveIndel = indel != indelInfos.end();
+        bool const haveSnp = snp != snpInfos.end();
+        if (!haveIndel && !haveSnp)
+            break;
+
+        Span span;
+        bool takeIndel = haveIndel;
+        if (haveIndel && haveSnp)
+        {
+            IndelInfo const & i = indel->second;
+            SnpInfo const & s = snp->second;
+            uint64_t const indelBegin = i.originalPos > 0 ? i.originalPos - 1 : 0;
+            takeIndel = i.genomeId < s.genomeId || (i.genomeId == s.genomeId && indelBegin <= s.originalPos);
+        }
+        if (takeIndel)
+        {
+            if (indel->second.genomeId >= n)
+            {
+                error = "an indel names a sequence that does not exist";
+                return false;
+            }
+            if (!indelSpan(span, indel->second, length(genomes[indel->second.genomeId]), error))
+                return false;
+            ++indel;
+        }
+        else
+        {
+            SnpInfo const & s = snp->second;
+            if (s.genomeId >= n || s.originalPos >= length(genomes[s.genomeId]))
+            {
+                error = "a SNP lies outside its sequence";
+                return false;
+            }
+            span.genomeId = s.genomeId;
+            span.begin = s.originalPos;
+            span.end = s.originalPos + 1;
+            ++snp;
+        }
+
+        if (open && span.genomeId == current.genomeId && span.begin < current.end)
+        {
+            current.end = std::max(current.end, span.end);
+            current.duplication = current.duplication || span.duplication;
+            continue;
+        }
+        if (open)
+        {
+            if (!finishRecord(record, changed, current, coordinates, genomes, simGenomes, error))
+                return false;
+            if (changed)
+                records.push_back(std::move(record));
+        }
+        current = span;
+        open = true;
+    }
+    if (open)
+    {
+        if (!finishRecord(record, changed, current, coordinates, genomes, simGenomes, error))
+            return false;
+        if (changed)
+            records.push_back(std::move(record));
+    }
+    return true;
+}
+
+void appendVcfRecordLine(std::string & out, VcfRecord const & record, TNameSet const & genomeNames, bool diploid)
+{
+    appendName(out, genomeNames[record.genomeId]);
+    out += '\t';
+    appendNumber(out, record.pos + 1);
+    out += "\t.\t";
+    out += record.ref;
+    out += '\t';
+    for (size_t k = 0; k < record.alts.size(); ++k)
+    {
+        if (k > 0)
+            out += ',';
+        out += record.alts[k].empty() ? "<DEL>" : record.alts[k];
+    }
+    out += "\t.\tPASS\t";
+    out += record.duplication ? "DUP" : ".";
+    out += "\tGT\t";
+    out += static_cast<char>('0' + record.allele[0]);
+    if (diploid)
+    {
+        out += '|';
+        out += static_cast<char>('0' + record.allele[1]);
+    }
+    out += '\n';
+}
+
+namespace {
+
+// Function appendVcfHeader(): the meta lines and the column line. A command line holding a line break would
+// end its meta line early, so line breaks are written as blanks.
+void appendVcfHeader(std::string & out, TGenomeSet const & genomes, TNameSet const & genomeNames,
+                     VcfRunInfo const & run, bool symbolicDeletion)
+{
+    out += "##fileformat=VCFv4.2\n##source=tessiro " TESSIRO_VERSION "\n##reference=";
+    out += run.reference;
+    out += "\n##tessiroCommand=";
+    std::string command = run.commandLine;
+    std::replace(command.begin(), command.end(), '\n', ' ');
+    std::replace(command.begin(), command.end(), '\r', ' ');
+    out += command;
+    out += "\n##tessiroSeed=";
+    appendNumber(out, run.seed);
+    out += '\n';
+    for (unsigned g = 0; g < length(genomes); ++g)
+    {
+        out += "##contig=<ID=";
+        appendName(out, genomeNames[g]);
+        out += ",length=";
+        appendNumber(out, length(genomes[g]));
+        out += ">\n";
+    }
+    if (symbolicDeletion)
+        out += "##ALT=<ID=DEL,Description=\"Deletion of every base of the sequence\">\n";
+    out += "##INFO=<ID=DUP,Number=0,Type=Flag,Description=\"The record holds an insertion that duplicates the "
+           "bases before it\">\n";
+    out += "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Phased genotype, haplotype A first\">\n";
+    out += "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tSIMULATED\n";
+}
+
+}  // namespace
+
+bool saveVcf(TGenomeSet const & genomes, TNameSet const & genomeNames, TGenomeSet const & simGenomes,
+             TIndelInfos const & indelInfos, TSnpInfos const & snpInfos, TessiroOptions<IndelCheck> const & options,
+             VcfRunInfo const & run)
+{
+    std::string const fileName = toCString(options.outputVcf);
+    std::vector<VcfRecord> records;
+    std::string error;
+    if (!collectVcfRecords(records, genomes, simGenomes, indelInfos, snpInfos, options.diploid, error))
+    {
+        std::cerr << "Cannot write the VCF file " << fileName << ": " << error << "." << std::endl;
+        return false;
+    }
+
+    // A sequence that lost every base in a haplotype leaves no base to anchor on, which VCF cannot describe.
+    bool symbolicDeletion = false;
+    for (VcfRecord const & record : records)
+    {
+        for (unsigned h = 0; h < (options.diploid ? 2u : 1u); ++h)
+        {
+            if (record.allele[h] == 0 || !record.alts[record.allele[h] - 1].empty())
+                continue;
+            symbolicDeletion = true;
+            std::cerr << "Warning: " << (options.diploid ? (h == 0 ? "haplotype A of " : "haplotype B of ") : "")
+                      << "sequence " << genomeNames[record.genomeId]
+                      << " lost every base; VCF has no way to write that, so the VCF file " << fileName
+                      << " gives it the symbolic allele <DEL>." << std::endl;
+        }
+    }
+
+    OutputFile file;
+    if (!file.open(fileName))
+        return false;
+    if (options.verbosity != 0)
+        std::cout << "\nWriting VCF to " << fileName << "\n";
+    std::string chunk;
+    appendVcfHeader(chunk, genomes, genomeNames, run, symbolicDeletion);
+    size_t const chunkSize = size_t(1) << 16;
+    bool ok = true;
+    for (size_t k = 0; k < records.size() && ok; ++k)
+    {
+        appendVcfRecordLine(chunk, records[k], genomeNames, options.diploid);
+        if (chunk.size() >= chunkSize)
+        {
+            ok = file.write(chunk);
+            chunk.clear();
+        }
+    }
+    if (ok)
+        file.write(chunk);
+    return file.commit();
+}
+
+}  // namespace seqan

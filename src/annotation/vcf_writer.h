@@ -1,0 +1,51 @@
+// Writing the VCF truth set: every implanted indel and SNP as VCF 4.2 records against the source genome.
+#ifndef TESSIRO_ANNOTATION_VCF_WRITER_H_
+#define TESSIRO_ANNOTATION_VCF_WRITER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "run/simulation_records.h"
+
+namespace seqan {
+
+// What the VCF header tells about the run that made the file, so that the run can be repeated.
+struct VcfRunInfo
+{
+    std::string reference;    // the genome path as given on the command line
+    std::string commandLine;  // the arguments as typed, joined by blanks
+    unsigned seed = 0;
+};
+
+// Class VcfRecord: one stretch of a source sequence and what each haplotype holds in its place.
+struct VcfRecord
+{
+    unsigned genomeId = 0;
+    uint64_t pos = 0;               // 0-based start of the stretch in the source sequence
+    std::string ref;                // the source bases of the stretch, upper-case ACGTN
+    std::vector<std::string> alts;  // distinct non-reference alleles, in order of first use (A before B);
+                                    // an empty allele is a haplotype that lost every base of the sequence
+    unsigned allele[2] = {0, 0};    // allele index per haplotype (0: REF); haploid runs use allele[0]
+    bool duplication = false;       // the stretch holds an insertion that copies the bases before it
+};
+
+// Function collectVcfRecords(): the records of all implanted variants, by sequence in genome order, then by
+// position. Changes that overlap, in one haplotype or across both, share one record. Returns false with a
+// message in error when the simulated sequences do not match the variant maps.
+bool collectVcfRecords(std::vector<VcfRecord> & records, TGenomeSet const & genomes, TGenomeSet const & simGenomes,
+                       TIndelInfos const & indelInfos, TSnpInfos const & snpInfos, bool diploid,
+                       std::string & error);
+
+// Function appendVcfRecordLine(): appends the data line of one record, ended by a newline.
+void appendVcfRecordLine(std::string & out, VcfRecord const & record, TNameSet const & genomeNames, bool diploid);
+
+// Function saveVcf(): writes options.outputVcf. Returns false, after a message on standard error, when the file
+// could not be written completely.
+bool saveVcf(TGenomeSet const & genomes, TNameSet const & genomeNames, TGenomeSet const & simGenomes,
+             TIndelInfos const & indelInfos, TSnpInfos const & snpInfos, TessiroOptions<IndelCheck> const & options,
+             VcfRunInfo const & run);
+
+}  // namespace seqan
+
+#endif  // TESSIRO_ANNOTATION_VCF_WRITER_H_
