@@ -6,26 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/stream_capture.h"
+
 #include "annotation/gff_reader.h"
 #include "annotation/info_writers.h"
 
 using namespace seqan;
+using tessiro_test::StreamCapture;
 
 namespace {
 
-// Class StreamCapture: collects what is written to a standard stream while it lives.
-class StreamCapture
-{
-public:
-    explicit StreamCapture(std::ostream & stream) : stream_(stream), saved_(stream.rdbuf(buffer_.rdbuf())) {}
-    ~StreamCapture() { stream_.rdbuf(saved_); }
-    std::string text() const { return buffer_.str(); }
-
-private:
-    std::ostream & stream_;
-    std::ostringstream buffer_;
-    std::streambuf * saved_;
-};
 
 struct Expected
 {
