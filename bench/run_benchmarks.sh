@@ -23,7 +23,7 @@ TEMPLATE_COUNT="${TEMPLATE_COUNT:-1000000}"   # lines of the template file
 TEMPLATE_INDELS="${TEMPLATE_INDELS:-100000}"  # indels drawn from the templates
 SEED="${SEED:-1}"                             # tessiro's -s
 REPEATS="${REPEATS:-3}"
-CASES="${CASES:-seqtk load haploid diploid template}"
+CASES="${CASES:-seqtk load haploid diploid vcf template template_baseline zcat loadgz}"
 DATA_DIR="${DATA_DIR:-$BENCH_DIR/data}"
 BUILD_DIR="${BUILD_DIR:-$REPO_DIR/build-bench}"
 TESSIRO="${TESSIRO:-$BUILD_DIR/tessiro}"
@@ -61,6 +61,12 @@ if [[ ! -s "$GENOME" || ! -s "$GENOME.fai" ]]; then
     python3 "$BENCH_DIR/make_genome.py" --size "$GENOME_SIZE" --sequences "$GENOME_SEQUENCES" \
         --seed "$GENOME_SEED" --soft-mask "$SOFT_MASK" -o "$GENOME"
 fi
+if [[ " $CASES " == *" loadgz "* || " $CASES " == *" zcat "* ]] && [[ ! -s "$GENOME.gz" ]]; then
+    log "Making $GENOME.gz ..."
+    # pigz makes the same gzip format on several cores; the level is gzip's default either way.
+    if command -v pigz >/dev/null 2>&1; then pigz -6 -c "$GENOME"; else gzip -6 -c "$GENOME"; fi >"$GENOME.gz.part"
+    mv "$GENOME.gz.part" "$GENOME.gz"
+fi
 if [[ " $CASES " == *" template "* && ! -s "$TEMPLATES" ]]; then
     log "Making $TEMPLATES ..."
     python3 "$BENCH_DIR/make_templates.py" --count "$TEMPLATE_COUNT" --max-size "$MAX_INDEL_SIZE" \
@@ -87,7 +93,17 @@ case_command() {
         template) CMD=("$TESSIRO" -i "$TEMPLATES" -n "$TEMPLATE_INDELS" -s "$SEED"
                        -o "$OUT/template.fa" -oi "$OUT/template.info" -os "$OUT/template.snp.info" "$GENOME")
                   STDOUT=/dev/null; WANT_STATUS=0; WANT_TEXT="" ;;
-        *) log "run_benchmarks: unknown case $1 (known: seqtk load haploid diploid template)"; exit 1 ;;
+        vcf)      CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -s "$SEED"
+                       -o "$OUT/vcf.fa" -oi "$OUT/vcf.info" -os "$OUT/vcf.snp.info" -ov "$OUT/vcf.vcf" "$GENOME")
+                  STDOUT=/dev/null; WANT_STATUS=0; WANT_TEXT="" ;;
+        template_baseline) CMD=("$TESSIRO" -r "$RANGES" -n "$TEMPLATE_INDELS" -s "$SEED"
+                       -o "$OUT/template_baseline.fa" -oi "$OUT/template_baseline.info" -os "$OUT/template_baseline.snp.info" "$GENOME")
+                  STDOUT=/dev/null; WANT_STATUS=0; WANT_TEXT="" ;;
+        zcat)     CMD=(zcat "$GENOME.gz"); STDOUT=/dev/null; WANT_STATUS=0; WANT_TEXT="" ;;
+        loadgz)   CMD=("$TESSIRO" -n 0 -r "$RANGES" "$GENOME.gz"); STDOUT=/dev/null; WANT_STATUS=1
+                  WANT_TEXT="Nothing to do, number of indels is zero." ;;
+        *) log "run_benchmarks: unknown case $1 (known: seqtk load haploid diploid vcf template template_baseline zcat loadgz)"
+           exit 1 ;;
     esac
 }
 
@@ -98,6 +114,7 @@ for repeat in $(seq 1 "$REPEATS"); do
         case_command "$name"
         rm -f "$OUT/$name".*
         cat "$GENOME" >/dev/null  # the same warm page cache for every run
+        [[ -s "$GENOME.gz" ]] && cat "$GENOME.gz" >/dev/null
         report="$OUT/$name.time"
         err="$OUT/$name.stderr"
         log "[$repeat/$REPEATS] $name: ${CMD[*]}"
@@ -135,7 +152,7 @@ print("\t".join([name, repeat, "%.2f" % seconds, str(rss), str(status), "; ".joi
 EOF
         tail -n 1 "$RESULTS" | cut -f 1-6 | sed 's/^/    /' >&2
         if [[ "$KEEP_OUTPUTS" != 1 || "$repeat" != "$REPEATS" ]]; then
-            rm -f "$OUT/$name.fa" "$OUT/$name.info" "$OUT/$name.snp.info"
+            rm -f "$OUT/$name.fa" "$OUT/$name.info" "$OUT/$name.snp.info" "$OUT/$name.vcf"
         fi
     done
 done
