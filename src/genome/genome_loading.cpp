@@ -211,11 +211,14 @@ bool decompressGzip(InflatedBytes & content, char const * data, size_t length, s
         error = "out of memory";
         return false;
     }
-    // The last four bytes hold the size of the last member modulo 2^32; DNA rarely compresses beyond 5:1.
+    // The last four bytes hold the size of the last member modulo 2^32; DNA rarely compresses beyond 5:1. The
+    // size is believed only up to what deflate can expand the data to (1032:1): a damaged trailer of a small
+    // file must not reserve gigabytes.
     uint32_t lastSize = 0;
     if (length >= 4)
         std::memcpy(&lastSize, data + length - 4, 4);
-    size_t capacity = std::max<size_t>({size_t(lastSize) + 1, length * 5, size_t(1) << 16});
+    size_t const believedSize = std::min<size_t>(size_t(lastSize) + 1, length * 1032 + 1);
+    size_t capacity = std::max<size_t>({believedSize, length * 5, size_t(1) << 16});
     std::unique_ptr<char, void (*)(void *)> out(static_cast<char *>(std::malloc(capacity)), std::free);
     if (!out)
     {
