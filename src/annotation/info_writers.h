@@ -17,7 +17,8 @@ std::string formatIndelInfoLine(IndelInfo const & indel, TNameSet const & genome
     bool insertion = indel.size < 1;
     unsigned start = indel.originalPos + 1;
     unsigned end = insertion ? indel.originalPos + 1 : indel.originalPos + static_cast<unsigned>(indel.size);
-    std::string line(toCString(genomeNames[indel.genomeId]));
+    auto const & name = genomeNames[indel.genomeId];  // whole, NUL bytes included
+    std::string line(toCString(name), length(name));
     line += insertion ? "\tsimulated\tinsertion\t" : "\tsimulated\tdeletion\t";
     line += std::to_string(start) + "\t" + std::to_string(end) + "\t.\t+\t.\tID=" + std::to_string(n) +
             ";size=" + std::to_string(indel.size) + ";simPos=" + std::to_string(indel.simPos + 1u);
@@ -32,7 +33,8 @@ template <typename TNameSet>
 std::string formatSnpInfoLine(SnpInfo const & snp, TNameSet const & genomeNames, int n)
 {
     std::string const position = std::to_string(snp.originalPos + 1u);
-    std::string line(toCString(genomeNames[snp.genomeId]));
+    auto const & name = genomeNames[snp.genomeId];  // whole, NUL bytes included
+    std::string line(toCString(name), length(name));
     line += "\tsimulated\tsnv\t" + position + "\t" + position + "\t.\t+\t.\tID=" + std::to_string(n) +
             ";simPos=" + std::to_string(snp.simPos + 1u);
     line += snp.heterozygous ? ";geno=het\n" : ";geno=homo\n";

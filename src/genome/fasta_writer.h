@@ -48,7 +48,9 @@ bool saveFasta(TGenomeSet const & simGenomes, TNameSet const & simGenomeNames, T
     std::vector<char> block(OutputFile::kBufferSize);
     for (unsigned i = 0; i < length(simGenomes); ++i)
     {
-        std::string header = ">" + std::string(toCString(simGenomeNames[i])) + "\n";
+        // The whole name: a NUL byte of a header is part of the name and must not cut it short.
+        auto const & name = simGenomeNames[i];
+        std::string header = ">" + std::string(toCString(name), length(name)) + "\n";
         if (!file.write(header) || !writeSequenceLetters(file, block, simGenomes[i]) || !file.write("\n", 1))
             break;
     }
