@@ -15,8 +15,39 @@ inline uint64_t snpTrialCap(uint64_t count)
     return std::max<uint64_t>(10000000ull, 100 * count);
 }
 
+// Function countSnpPositions(): the positions whose N-free window (see isNFreeWindow()) lies inside their
+// sequence and holds no N, that is the positions that can hold a SNP.
+template <typename TGenomeSet>
+uint64_t countSnpPositions(TGenomeSet const & genomes, int64_t margin)
+{
+    uint64_t count = 0;
+    for (unsigned g = 0; g < length(genomes); ++g)
+    {
+        uint64_t const len = length(genomes[g]);
+        if (margin <= 0)
+        {
+            count += len;
+            continue;
+        }
+        // A stretch [first, k) without N holds the window centres first + margin ... k - margin.
+        unsigned char const * bases = reinterpret_cast<unsigned char const *>(begin(genomes[g], Standard()));
+        uint64_t const window = 2 * static_cast<uint64_t>(margin);
+        uint64_t first = 0;
+        for (uint64_t k = 0; k <= len; ++k)
+        {
+            if (k < len && bases[k] != 4)
+                continue;
+            if (k - first >= window)
+                count += k - first - window + 1;
+            first = k + 1;
+        }
+    }
+    return count;
+}
+
 // Function simulateSnps(): draws numSnps SNPs at uniform positions of the concatenated genome, away from N
-// and from the first nFreeMargin bases of each sequence. Returns false when the trial cap ran out first.
+// and from the first nFreeMargin bases of each sequence. Returns false when the trial cap ran out first, or
+// when every position that can hold a SNP holds one.
 template <typename TOptions, typename TGenomeSet>
 bool simulateSnps(TSnpInfos & snpInfos, TGenomeSet const & genomes, TGenomeOffsets const & genomeOffsets,
                   TOptions const & options)
@@ -27,9 +58,17 @@ bool simulateSnps(TSnpInfos & snpInfos, TGenomeSet const & genomes, TGenomeOffse
     if (total == 0)
         return false;
     uint64_t const cap = snpTrialCap(options.numSnps);
+    // Once the draws run long, the positions that can hold a SNP are counted: a genome without room for the
+    // request ends the sampling as soon as all of them are taken, not after the whole trial cap.
+    uint64_t const countAfter = 4 * static_cast<uint64_t>(options.numSnps) + 10000;
+    uint64_t room = UINT64_MAX;
     uint64_t drawn = 0;
     for (uint64_t trials = 1; trials <= cap; ++trials)
     {
+        if (trials == countAfter)
+            room = countSnpPositions(genomes, options.nFreeMargin);
+        if (drawn >= room)
+            return false;
         uint64_t pos = drawPosition(total);
         if (snpInfos.count(static_cast<int64_t>(pos)) != 0)
             continue;
