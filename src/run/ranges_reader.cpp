@@ -66,13 +66,21 @@ private:
     bool stale_ = false;
 };
 
+// A value as the messages name it: a value of millions of digits is named by its first ones.
+std::string shownValue(std::string const & text)
+{
+    if (text.size() <= 40)
+        return text;
+    return text.substr(0, 32) + "... (" + std::to_string(text.size()) + " characters)";
+}
+
 std::string convertBound(int & bound, std::string const & text)
 {
     double value = std::trunc(std::atof(text.c_str()));
     if (value < -2147483648.0 || value > 2147483647.0)
-        return "the value " + text + " lies outside the signed 32-bit range";
+        return "the value " + shownValue(text) + " lies outside the signed 32-bit range";
     if (std::fabs(value) >= kBoundLimit)
-        return "the bound " + text + " has a magnitude of 2^30 (1073741824) or more";
+        return "the bound " + shownValue(text) + " has a magnitude of 2^30 (1073741824) or more";
     bound = static_cast<int>(value);
     return std::string();
 }
