@@ -17,3 +17,6 @@ cmake --build build-sanitize -j"$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:exitcode=86 \
     UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1:exitcode=86 \
     ctest --output-on-failure --no-tests=error -j"$jobs")
+
+# The fuzz targets of test/fuzz, built with clang in build-fuzz, each run for FUZZ_SECONDS (default 60).
+scripts/run_fuzzers.sh
