@@ -104,9 +104,8 @@ bool simulateIndelsFromRanges(TIndelInfos & indelInfos, TGenomeSet const & genom
 
     int64_t const minDistance = options.minDistance;
     std::vector<bool> reportedEmptyBucket(bucketCount, false);
-    uint64_t const cap = trialCap(options.numIndels);
     uint64_t drawn = 0;
-    for (uint64_t trials = 1; trials <= cap; ++trials)
+    for (TrialBudget budget(options.numIndels); budget.next();)
     {
         if (options.verbosity >= 3)
             printMapKeys(indelInfos);
@@ -165,6 +164,7 @@ bool simulateIndelsFromRanges(TIndelInfos & indelInfos, TGenomeSet const & genom
         if (options.diploid)
             drawGenotype(indel);
         indelInfos.insert(std::make_pair(pos, indel));
+        budget.placed();
 
         ++drawn;
         if (options.verbosity >= 2)

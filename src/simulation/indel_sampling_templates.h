@@ -93,12 +93,11 @@ TemplateSampling sampleIndelsFromGff(TIndelInfos & indelInfos, TGenomeOffsets co
     if (templateCount == 0)
         return TemplateSampling::Shortfall;
 
-    uint64_t const cap = trialCap(options.numIndels);
     uint64_t placed = 0;
-    for (uint64_t trials = 1; trials <= cap; ++trials)
+    for (TrialBudget budget(options.numIndels); budget.next();)
     {
         if (options.verbosity >= 2)
-            std::cout << "Trial" << trials << "\t" << std::flush;
+            std::cout << "Trial" << budget.trials() << "\t" << std::flush;
         if (options.verbosity >= 3)
             printMapKeys(indelInfos);
         // One draw per trial; templates are drawn with replacement.
@@ -120,6 +119,7 @@ TemplateSampling sampleIndelsFromGff(TIndelInfos & indelInfos, TGenomeOffsets co
         if (options.verbosity >= 2)
             std::cout << "randPos = " << static_cast<uint64_t>(pos) << std::endl;
         indelInfos.insert(std::make_pair(pos, indel));
+        budget.placed();
 
         ++placed;
         if (options.verbosity >= 2)

@@ -78,6 +78,30 @@ inline uint64_t trialCap(uint64_t count)
     return std::min(count * count * count, bound);
 }
 
+// Class TrialBudget: the trials a sampler of count variants may spend: trialCap(count) in all, and at most 10^8
+// in a row without placing a variant, so that a request the genome has no room for ends within seconds
+// whatever its count. Up to 10^8 trials in all (every count up to 464) the cap alone decides.
+class TrialBudget
+{
+public:
+    explicit TrialBudget(uint64_t count) : cap_(trialCap(count)) {}
+
+    // Function next(): begins the next trial; false once the budget is spent.
+    bool next()
+    {
+        ++trials_;
+        return trials_ <= cap_ && trials_ - lastPlaced_ <= kMaxTrialsWithoutPlacing;
+    }
+    void placed() { lastPlaced_ = trials_; }
+    uint64_t trials() const { return trials_; }
+
+private:
+    static constexpr uint64_t kMaxTrialsWithoutPlacing = 100000000;
+    uint64_t cap_;
+    uint64_t trials_ = 0;
+    uint64_t lastPlaced_ = 0;
+};
+
 // Function printProgress(): a dot every 100 placed variants and the count every 1000.
 template <typename TStream>
 void printProgress(TStream & out, uint64_t placed)

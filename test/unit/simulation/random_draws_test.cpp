@@ -98,3 +98,32 @@ TEST(RandomDraws, FindSequenceSkipsEmptySequences)
     EXPECT_EQ(findSequence(offsets, 5), 2u);
     EXPECT_EQ(findSequence(offsets, 11), 2u);
 }
+
+TEST(RandomDraws, TrialBudgetEndsLongRunsWithoutPlacing)
+{
+    struct Case
+    {
+        char const * label;
+        uint64_t count;
+        uint64_t placeAt;   // the trial that places a variant, 0 for none
+        uint64_t expected;  // trials granted
+    };
+    Case const cases[] = {
+        {"the cube alone for small counts", 4, 0, 64},
+        {"10^8 in a row without placing", 100000000, 0, 100000000},
+        {"a placed variant grants 10^8 more", 100000000, 90000000, 190000000},
+    };
+    for (Case const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TrialBudget budget(c.count);
+        uint64_t granted = 0;
+        while (budget.next())
+        {
+            ++granted;
+            if (budget.trials() == c.placeAt)
+                budget.placed();
+        }
+        EXPECT_EQ(granted, c.expected);
+    }
+}
