@@ -8,13 +8,6 @@
 
 namespace seqan {
 
-// Function snpTrialCap(): SNP sampling stops after this many draws; only a genome without room for the
-// requested SNPs ever reaches it.
-inline uint64_t snpTrialCap(uint64_t count)
-{
-    return std::max<uint64_t>(10000000ull, 100 * count);
-}
-
 // Function countSnpPositions(): the positions whose N-free window (see isNFreeWindow()) lies inside their
 // sequence and holds no N, that is the positions that can hold a SNP.
 template <typename TGenomeSet>
@@ -57,13 +50,13 @@ bool simulateSnps(TSnpInfos & snpInfos, TGenomeSet const & genomes, TGenomeOffse
     uint64_t const total = back(genomeOffsets);
     if (total == 0)
         return false;
-    uint64_t const cap = snpTrialCap(options.numSnps);
-    // Once the draws run long, the positions that can hold a SNP are counted: a genome without room for the
-    // request ends the sampling as soon as all of them are taken, not after the whole trial cap.
+    // Once the draws run long, the positions that can hold a SNP are counted. A genome without room for the
+    // request ends the sampling as soon as all of them are taken; with room, every further draw has a chance
+    // to place a SNP, so the draws go on as long as they need to.
     uint64_t const countAfter = 4 * static_cast<uint64_t>(options.numSnps) + 10000;
     uint64_t room = UINT64_MAX;
     uint64_t drawn = 0;
-    for (uint64_t trials = 1; trials <= cap; ++trials)
+    for (uint64_t trials = 1;; ++trials)
     {
         if (trials == countAfter)
             room = countSnpPositions(genomes, options.nFreeMargin);
@@ -96,7 +89,6 @@ bool simulateSnps(TSnpInfos & snpInfos, TGenomeSet const & genomes, TGenomeOffse
         if (drawn >= options.numSnps)
             return true;
     }
-    return false;
 }
 
 }  // namespace seqan

@@ -185,6 +185,27 @@ TEST(Samplers, RequestsWithoutRoomEndWithAShortfall)
     }
 }
 
+TEST(SnpSampler, PlacesEverySnpTheGenomeHasRoomFor)
+{
+    // One stretch of 40 bases in a million N: with a margin of 4 exactly 33 positions can hold a SNP, and
+    // the draws go on until all 33 are placed, however many it takes; the 34th has no room.
+    std::string genome(1000000, 'N');
+    genome.replace(500000, 40, repeat("ACGT", 10));
+    TGenomeSet genomes = genomeOf({genome});
+    TGenomeOffsets offsets = offsetsOf(genomes);
+    for (unsigned asked : {33u, 34u})
+    {
+        SCOPED_TRACE(asked);
+        TessiroOptions<IndelCheck> options;
+        options.nFreeMargin = 4;
+        options.numSnps = asked;
+        TSnpInfos snps;
+        srand(5);
+        EXPECT_EQ(simulateSnps(snps, genomes, offsets, options), asked == 33);
+        EXPECT_EQ(snps.size(), 33u);
+    }
+}
+
 TEST(SnpSampler, KeepsAwayFromNAndSequenceStartsAndChangesTheBase)
 {
     //                           first 10 bases never take a SNP; an N at 50
