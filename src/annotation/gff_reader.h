@@ -77,15 +77,18 @@ public:
     }
 
     // Function readWord(): the current character, then everything up to a blank or a line end. A word that
-    // begins with a stopping character is that one character.
+    // begins with a line end is that one character; one that begins with a blank runs on like any other.
     void readWord()
     {
         size_t p = pos_ + 1;
-        if (!isWordStop(pos_))
+        if (!atLineEnd())
             while (p < length_ && !isWordStop(p))
                 ++p;
         moveTo(p);
     }
+
+    // Function atLastCharacter(): no character follows the current one.
+    bool atLastCharacter() const { return !ended_ && pos_ + 1 == length_; }
 
     // Function readDigits(): the current character (a sign or anything else), then every digit; with dots too
     // when decimal is set.
@@ -355,7 +358,8 @@ int64_t parseGffText(TTemplateIndels & templateIndels, char const * data, size_t
     bool looked = false;
     int lastPrefix = 0;  // 3 when the last name was found without its chr
 
-    while (!in.ended())
+    // After the first record, a current character with nothing behind it ends the reading as well.
+    for (bool first = true; !in.ended() && (first || !in.atLastCharacter()); first = false)
     {
         // Up to two comment lines are passed here; a third one in a row reads as a record named "#...", which
         // no sequence is called, and is dropped with its line.

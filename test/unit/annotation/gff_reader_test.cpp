@@ -188,7 +188,7 @@ TEST_F(GffReaderTest, LastLineCutShortIsDroppedWithItsLineNumber)
 {
     std::string const first = "# header\n1\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a\n";
     std::vector<CutShortCase> const cases = {
-        {"name only", "2"},
+        {"name only", "2 "},
         {"ends after the end column", "2\tsrc\tx\t3\t4"},
         {"ends after the end column with a blank", "2\tsrc\tx\t3\t4 \n"},
         {"ends after the strand", "2\tsrc\tx\t3\t4\t.\t+"},
@@ -204,6 +204,14 @@ TEST_F(GffReaderTest, LastLineCutShortIsDroppedWithItsLineNumber)
         expectTemplates(outcome.templates, {{0, 10, 5, false, "a"}});
         EXPECT_NE(outcome.err.find("line 3"), std::string::npos) << outcome.err;
     }
+}
+
+TEST_F(GffReaderTest, LastCharacterAloneIsNotRead)
+{
+    // After a record, a current character that nothing follows ends the reading: no record, no message.
+    ReadOutcome outcome = read("1\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a\n2");
+    expectTemplates(outcome.templates, {{0, 10, 5, false, "a"}});
+    EXPECT_EQ(outcome.err, "");
 }
 
 TEST_F(GffReaderTest, LastLineEndingRightAfterAnAttributeIsComplete)
