@@ -28,6 +28,24 @@ std::string baseNameOf(std::string const & path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Paths like /dev/stdout and /proc/self/fd/1 name a stream of this process, whatever file it is bound to.
+bool isDeviceAlias(std::string const & path)
+{
+    return path.compare(0, 5, "/dev/") == 0 || path.compare(0, 6, "/proc/") == 0;
+}
+
+// The descriptor of this process's standard output or error when the file is that stream, else -1.
+int standardStreamOf(struct stat const & target)
+{
+    for (int fd = 1; fd <= 2; ++fd)
+    {
+        struct stat stream;
+        if (fstat(fd, &stream) == 0 && stream.st_dev == target.st_dev && stream.st_ino == target.st_ino)
+            return fd;
+    }
+    return -1;
+}
+
 mode_t currentUmask()
 {
     mode_t mask = umask(0);
@@ -63,9 +81,22 @@ bool OutputFile::open(std::string const & path)
 
     struct stat info;
     bool exists = stat(path.c_str(), &info) == 0;
-    if (exists && !S_ISREG(info.st_mode))
+    int const stream = exists ? standardStreamOf(info) : -1;
+    sharesConsole_ = stream >= 0;
+    if (sharesConsole_)
+    {
+        // Written through the stream itself, at its position and after what the console holds: opening it
+        // anew would truncate it or write over it.
+        fd_ = fcntl(stream, F_DUPFD_CLOEXEC, 0);
+    }
+    else if (exists && (!S_ISREG(info.st_mode) || isDeviceAlias(path)))
     {
         fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    }
+    else if (exists && access(path.c_str(), W_OK) != 0)
+    {
+        // A file that may not be written is not replaced either, although its directory would allow it.
+        fd_ = -1;
     }
     else
     {
@@ -98,6 +129,11 @@ void OutputFile::reportWriteFailure(int error)
 
 bool OutputFile::writeAll(char const * data, size_t length)
 {
+    if (sharesConsole_)
+    {
+        std::cout.flush();
+        std::cerr.flush();
+    }
     while (length > 0)
     {
         ssize_t done = ::write(fd_, data, length);

@@ -9,7 +9,8 @@ namespace seqan {
 
 // Class OutputFile: writes into a temporary file beside the target and renames it over the target only when
 // every byte was written and the file was closed. A target that exists and is not a regular file (a device,
-// a named pipe) is written in place. Every failure is reported once on standard error, naming the file.
+// a named pipe, /dev/stdout) is written in place; a read-only file is not replaced. Every failure is reported
+// once on standard error, naming the file.
 class OutputFile
 {
 public:
@@ -42,6 +43,7 @@ private:
     std::string tempPath_;    // empty when writing in place
     int fd_ = -1;
     bool failed_ = false;
+    bool sharesConsole_ = false;  // the target is standard output or error
     std::vector<char> buffer_;
 };
 
