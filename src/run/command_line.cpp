@@ -77,6 +77,7 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
     getOptionValue(options.outputSnp, parser, "output-snp");
     getOptionValue(options.outputVcf, parser, "output-vcf");
     getOptionValue(settings.rangesFile, parser, "ranges");
+    settings.rangesGiven = isSet(parser, "ranges");
     options.diploid = isSet(parser, "diploid");
     if (isSet(parser, "verbose"))
         options.verbosity = std::max(options.verbosity, 1);

@@ -135,12 +135,12 @@ std::string parseRangesText(RangesText & result, char const * data, size_t lengt
     return std::string();
 }
 
-bool readRanges(CharString const & rangesFile, TessiroOptions<IndelCheck> & options)
+bool readRanges(CharString const & rangesFile, TessiroOptions<IndelCheck> & options, bool named)
 {
     clear(options.ranges);
     RangesText text;
     text.maxAbsBound = 0;
-    if (!empty(rangesFile))
+    if (named)
     {
         std::string content;
         if (!readWholeFile(content, toCString(rangesFile)))

@@ -20,9 +20,9 @@ struct RangesText
 std::string parseRangesText(RangesText & result, char const * data, size_t length);
 
 // Function readRanges(): fills options.ranges from rangesFile and derives minDistance and nFreeMargin from
-// the largest bound. An empty path reads nothing. Returns false, after a message on standard error, when a
-// named file cannot be read or holds a fault.
-bool readRanges(CharString const & rangesFile, TessiroOptions<IndelCheck> & options);
+// the largest bound. Without a ranges option (named false) nothing is read. Returns false, after a message on
+// standard error, when the named file (the empty path included) cannot be read or holds a fault.
+bool readRanges(CharString const & rangesFile, TessiroOptions<IndelCheck> & options, bool named);
 
 }  // namespace seqan
 

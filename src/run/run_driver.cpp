@@ -46,7 +46,7 @@ int runTessiro(int argc, char const ** argv)
     std::string const genomeFile = toCString(settings.genomeFile);
     if (!checkRunFiles(options, genomeFile, toCString(settings.rangesFile)))
         return 1;
-    if (!readRanges(settings.rangesFile, options))
+    if (!readRanges(settings.rangesFile, options, settings.rangesGiven))
         return 1;
 
     TGenomeSet genomes;

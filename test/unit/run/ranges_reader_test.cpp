@@ -114,25 +114,25 @@ TEST(RangesReader, DerivesDistancesFromLargestBound)
         std::fputs(c.text, f);
         std::fclose(f);
         TessiroOptions<IndelCheck> options;
-        ASSERT_TRUE(readRanges(CharString(path.c_str()), options));
+        ASSERT_TRUE(readRanges(CharString(path.c_str()), options, true));
         EXPECT_EQ(options.minDistance, c.minDistance);
         EXPECT_EQ(options.nFreeMargin, c.nFreeMargin);
     }
     std::remove(path.c_str());
 
     TessiroOptions<IndelCheck> none;
-    EXPECT_TRUE(readRanges(CharString(""), none));
+    EXPECT_TRUE(readRanges(CharString(""), none, false));
     EXPECT_EQ(none.minDistance, 0);
     EXPECT_EQ(none.nFreeMargin, 0);
     EXPECT_TRUE(empty(none.ranges));
 
     TessiroOptions<IndelCheck> missing;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(readRanges(CharString((std::string(dir) + "/absent.txt").c_str()), missing));
+    EXPECT_FALSE(readRanges(CharString((std::string(dir) + "/absent.txt").c_str()), missing, true));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Ranges file " + std::string(dir) + "/absent.txt can't be loaded.\n");
 
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(readRanges(CharString(dir), missing));  // a directory
+    EXPECT_FALSE(readRanges(CharString(dir), missing, true));  // a directory
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Ranges file " + std::string(dir) + " can't be loaded.\n");
     rmdir(dir);
 }
