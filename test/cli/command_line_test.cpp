@@ -36,6 +36,7 @@ TEST_F(CliTest, EveryEndingHasItsStatusAndMessage)
         {"missing genome", "-r r.txt absent.fa", 1, "Reference file absent.fa can't be loaded.\n"},
         {"genome is a directory", "-r r.txt .", 1, "Reference file . can't be loaded.\n"},
         {"missing ranges file", "-r nope.txt g.fa", 1, "Ranges file nope.txt can't be loaded.\n"},
+        {"empty ranges path", "-r '' g.fa", 1, "Ranges file  can't be loaded.\n"},
         {"neither ranges nor templates", "g.fa", 1,
          "Nothing to do, neither ranges nor indel information given.\nSomething went wrong.. Exiting..\n"},
         {"zero indels", "-r r.txt -n 0 -ns 5 g.fa", 1,

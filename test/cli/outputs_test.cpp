@@ -95,6 +95,31 @@ TEST_F(CliTest, InfoFilesReplayOntoTheSourceForManySeeds)
     }
 }
 
+TEST_F(CliTest, StandardOutputAsAnOutputIsWrittenInPlace)
+{
+    // Redirected to a file, /dev/stdout names that file; replacing it would cut the console off.
+    write("g.fa", ">a\nACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT\n");
+    write("r.txt", "1 3\n");
+    RunResult r = run("-v -r r.txt -n 1 -s 1 -o /dev/stdout -oi i.info -os s.info g.fa");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Writing simulated genome to /dev/stdout\n>asimA\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Writing SNP infos to "), std::string::npos) << "the console goes on after the FASTA";
+}
+
+TEST_F(CliTest, ReadOnlyOutputFileIsNotReplaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not apply to root";
+    write("g.fa", ">a\nACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT\n");
+    write("r.txt", "1 3\n");
+    write("kept.fa", "earlier\n");
+    chmod(path("kept.fa").c_str(), 0444);
+    RunResult r = run("-r r.txt -n 1 -s 1 -o kept.fa g.fa");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Failed to open output file kept.fa: Permission denied"), std::string::npos) << r.err;
+    EXPECT_EQ(read("kept.fa"), "earlier\n");
+}
+
 TEST_F(CliTest, OutputsNeverReplaceInputsOrEachOther)
 {
     write("g.fa", ">a\nACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT\n");
@@ -138,8 +163,8 @@ TEST_F(CliTest, WriteFailuresEndWithStatusOneAndKeepEarlierFiles)
         char const * message;
     };
     Case const cases[] = {
-        {"full disk", "-o /dev/full -oi old.info", "Failed to write output file /dev/full"},
-        {"missing directory", "-o nodir/out.fa -oi old.info", "Failed to open output file nodir/out.fa"},
+        {"full disk", "-o /dev/full -oi old.info -os snp.info", "Failed to write output file /dev/full"},
+        {"missing directory", "-o nodir/out.fa -oi old.info -os snp.info", "Failed to open output file nodir/out.fa"},
     };
     for (Case const & c : cases)
     {
