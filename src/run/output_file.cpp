@@ -28,13 +28,8 @@ std::string baseNameOf(std::string const & path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Paths like /dev/stdout and /proc/self/fd/1 name a stream of this process, whatever file it is bound to.
-bool isDeviceAlias(std::string const & path)
-{
-    return path.compare(0, 5, "/dev/") == 0 || path.compare(0, 6, "/proc/") == 0;
-}
-
-// The descriptor of this process's standard output or error when the file is that stream, else -1.
+// The descriptor of this process's standard output or error when the file is that stream, else -1: paths like
+// /dev/stdout or /proc/self/fd/1 name it whatever file it is bound to.
 int standardStreamOf(struct stat const & target)
 {
     for (int fd = 1; fd <= 2; ++fd)
@@ -89,7 +84,7 @@ bool OutputFile::open(std::string const & path)
         // anew would truncate it or write over it.
         fd_ = fcntl(stream, F_DUPFD_CLOEXEC, 0);
     }
-    else if (exists && (!S_ISREG(info.st_mode) || isDeviceAlias(path)))
+    else if (exists && !S_ISREG(info.st_mode))
     {
         fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     }
