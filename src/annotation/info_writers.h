@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
-#include "run/output_file.h"
-#include "run/output_names.h"
+#include "io/output_file.h"
+#include "io/output_names.h"
 
 namespace seqan {
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <iostream>
 
-#include "run/output_file.h"
+#include "io/output_file.h"
 
 namespace seqan {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/simulation_records.h"
+#include "model/variant_records.h"
 
 namespace seqan {
 

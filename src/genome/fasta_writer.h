@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "run/output_file.h"
-#include "run/output_names.h"
+#include "io/output_file.h"
+#include "io/output_names.h"
 
 namespace seqan {
 

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "run/whole_file.h"
+#include "io/whole_file.h"
 
 namespace seqan {
 

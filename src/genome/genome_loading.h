@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "run/simulation_records.h"
+#include "model/variant_records.h"
 
 namespace seqan {
 

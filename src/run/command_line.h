@@ -6,7 +6,7 @@
 
 #include <seqan/arg_parse.h>
 
-#include "run/simulation_records.h"
+#include "model/variant_records.h"
 
 namespace seqan {
 

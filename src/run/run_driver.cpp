@@ -8,8 +8,8 @@
 #include "genome/fasta_writer.h"
 #include "genome/genome_loading.h"
 #include "run/command_line.h"
-#include "run/output_names.h"
-#include "run/ranges_reader.h"
+#include "io/output_names.h"
+#include "annotation/ranges_reader.h"
 #include "simulation/simulation_driver.h"
 
 namespace seqan {

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <iterator>
 
-#include "annotation/gff_reader.h"
+#include "annotation/template_reader.h"
 #include "simulation/random_draws.h"
 #include "simulation/template_thinning.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "run/simulation_records.h"
+#include "model/variant_records.h"
 
 namespace seqan {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "run/ranges_reader.h"
+#include "annotation/ranges_reader.h"
 
 using namespace seqan;
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "annotation/gff_reader.h"
+#include "annotation/template_reader.h"
 #include "simulation/template_thinning.h"
 
 using namespace seqan;

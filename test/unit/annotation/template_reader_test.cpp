@@ -8,7 +8,7 @@
 
 #include "support/stream_capture.h"
 
-#include "annotation/gff_reader.h"
+#include "annotation/template_reader.h"
 #include "annotation/info_writers.h"
 
 using namespace seqan;

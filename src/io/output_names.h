@@ -1,11 +1,11 @@
 // Names of the output files, and the check that no output would replace an input or another output.
-#ifndef TESSIRO_RUN_OUTPUT_NAMES_H_
-#define TESSIRO_RUN_OUTPUT_NAMES_H_
+#ifndef TESSIRO_IO_OUTPUT_NAMES_H_
+#define TESSIRO_IO_OUTPUT_NAMES_H_
 
 #include <string>
 #include <vector>
 
-#include "run/simulation_records.h"
+#include "model/variant_records.h"
 
 namespace seqan {
 
@@ -56,4 +56,4 @@ bool checkRunFiles(TessiroOptions<IndelCheck> const & options, std::string const
 
 }  // namespace seqan
 
-#endif  // TESSIRO_RUN_OUTPUT_NAMES_H_
+#endif  // TESSIRO_IO_OUTPUT_NAMES_H_

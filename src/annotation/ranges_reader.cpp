@@ -1,11 +1,11 @@
-#include "run/ranges_reader.h"
+#include "annotation/ranges_reader.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
 
-#include "run/whole_file.h"
+#include "io/whole_file.h"
 
 namespace seqan {
 

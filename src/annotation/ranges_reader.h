@@ -1,10 +1,10 @@
 // Reading the indel size buckets of a ranges file.
-#ifndef TESSIRO_RUN_RANGES_READER_H_
-#define TESSIRO_RUN_RANGES_READER_H_
+#ifndef TESSIRO_ANNOTATION_RANGES_READER_H_
+#define TESSIRO_ANNOTATION_RANGES_READER_H_
 
 #include <string>
 
-#include "run/simulation_records.h"
+#include "model/variant_records.h"
 
 namespace seqan {
 
@@ -26,4 +26,4 @@ bool readRanges(CharString const & rangesFile, TessiroOptions<IndelCheck> & opti
 
 }  // namespace seqan
 
-#endif  // TESSIRO_RUN_RANGES_READER_H_
+#endif  // TESSIRO_ANNOTATION_RANGES_READER_H_

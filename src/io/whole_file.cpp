@@ -1,4 +1,4 @@
-#include "run/whole_file.h"
+#include "io/whole_file.h"
 
 #include <algorithm>
 #include <cerrno>

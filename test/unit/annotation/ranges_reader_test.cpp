@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/ranges_reader.h"
+#include "annotation/ranges_reader.h"
 
 using namespace seqan;
 

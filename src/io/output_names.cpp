@@ -1,4 +1,4 @@
-#include "run/output_names.h"
+#include "io/output_names.h"
 
 #include <climits>
 #include <cstdlib>

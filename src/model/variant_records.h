@@ -1,6 +1,6 @@
 // The records and collections shared by every stage of a run.
-#ifndef TESSIRO_RUN_SIMULATION_RECORDS_H_
-#define TESSIRO_RUN_SIMULATION_RECORDS_H_
+#ifndef TESSIRO_MODEL_VARIANT_RECORDS_H_
+#define TESSIRO_MODEL_VARIANT_RECORDS_H_
 
 #include <cstdint>
 #include <map>
@@ -89,4 +89,4 @@ typedef String<uint64_t> TGenomeOffsets;
 
 }  // namespace seqan
 
-#endif  // TESSIRO_RUN_SIMULATION_RECORDS_H_
+#endif  // TESSIRO_MODEL_VARIANT_RECORDS_H_

@@ -1,6 +1,6 @@
 // Writing an output file so that it is either complete under its name or not there at all.
-#ifndef TESSIRO_RUN_OUTPUT_FILE_H_
-#define TESSIRO_RUN_OUTPUT_FILE_H_
+#ifndef TESSIRO_IO_OUTPUT_FILE_H_
+#define TESSIRO_IO_OUTPUT_FILE_H_
 
 #include <string>
 #include <vector>
@@ -49,4 +49,4 @@ private:
 
 }  // namespace seqan
 
-#endif  // TESSIRO_RUN_OUTPUT_FILE_H_
+#endif  // TESSIRO_IO_OUTPUT_FILE_H_

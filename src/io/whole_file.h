@@ -1,6 +1,6 @@
 // Reading a whole input file into memory.
-#ifndef TESSIRO_RUN_WHOLE_FILE_H_
-#define TESSIRO_RUN_WHOLE_FILE_H_
+#ifndef TESSIRO_IO_WHOLE_FILE_H_
+#define TESSIRO_IO_WHOLE_FILE_H_
 
 #include <string>
 
@@ -15,4 +15,4 @@ bool readWholeDescriptor(std::string & content, int fd);
 
 }  // namespace seqan
 
-#endif  // TESSIRO_RUN_WHOLE_FILE_H_
+#endif  // TESSIRO_IO_WHOLE_FILE_H_

@@ -1,6 +1,6 @@
 // Reading the template indels of a GFF-like file.
-#ifndef TESSIRO_ANNOTATION_GFF_READER_H_
-#define TESSIRO_ANNOTATION_GFF_READER_H_
+#ifndef TESSIRO_ANNOTATION_TEMPLATE_READER_H_
+#define TESSIRO_ANNOTATION_TEMPLATE_READER_H_
 
 #include <algorithm>
 #include <climits>
@@ -10,8 +10,8 @@
 #include <iostream>
 #include <string>
 
-#include "run/simulation_records.h"
-#include "run/whole_file.h"
+#include "model/variant_records.h"
+#include "io/whole_file.h"
 
 namespace seqan {
 
@@ -454,4 +454,4 @@ int readGFF(TPath const & path, TTemplateIndels & templateIndels, TGenomeSet con
 
 }  // namespace seqan
 
-#endif  // TESSIRO_ANNOTATION_GFF_READER_H_
+#endif  // TESSIRO_ANNOTATION_TEMPLATE_READER_H_
