@@ -135,29 +135,24 @@ std::string parseRangesText(RangesText & result, char const * data, size_t lengt
     return std::string();
 }
 
-bool readRanges(CharString const & rangesFile, TessiroOptions<IndelCheck> & options, bool named)
+bool readRanges(RangesText & ranges, CharString const & rangesFile, bool named)
 {
-    clear(options.ranges);
-    RangesText text;
-    text.maxAbsBound = 0;
-    if (named)
+    clear(ranges.ranges);
+    ranges.maxAbsBound = 0;
+    if (!named)
+        return true;
+    std::string content;
+    if (!readWholeFile(content, toCString(rangesFile)))
     {
-        std::string content;
-        if (!readWholeFile(content, toCString(rangesFile)))
-        {
-            std::cerr << "Ranges file " << rangesFile << " can't be loaded." << std::endl;
-            return false;
-        }
-        std::string error = parseRangesText(text, content.data(), content.size());
-        if (!error.empty())
-        {
-            std::cerr << "Ranges file " << rangesFile << " can't be used: " << error << "." << std::endl;
-            return false;
-        }
-        options.ranges = text.ranges;
+        std::cerr << "Ranges file " << rangesFile << " can't be loaded." << std::endl;
+        return false;
     }
-    options.minDistance = 2 * text.maxAbsBound;
-    options.nFreeMargin = options.minDistance <= 30 ? options.minDistance : 30;
+    std::string error = parseRangesText(ranges, content.data(), content.size());
+    if (!error.empty())
+    {
+        std::cerr << "Ranges file " << rangesFile << " can't be used: " << error << "." << std::endl;
+        return false;
+    }
     return true;
 }
 

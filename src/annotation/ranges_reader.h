@@ -4,11 +4,13 @@
 
 #include <string>
 
-#include "model/variant_records.h"
+#include <seqan/basic.h>
+#include <seqan/sequence.h>
+#include <seqan/stream.h>
 
 namespace seqan {
 
-// What a ranges file held, before it is stored in the options record.
+// What a ranges file held.
 struct RangesText
 {
     String<Pair<int, int> > ranges;
@@ -19,10 +21,10 @@ struct RangesText
 // success, otherwise a description of the fault (odd count of values, a value out of range).
 std::string parseRangesText(RangesText & result, char const * data, size_t length);
 
-// Function readRanges(): fills options.ranges from rangesFile and derives minDistance and nFreeMargin from
-// the largest bound. Without a ranges option (named false) nothing is read. Returns false, after a message on
-// standard error, when the named file (the empty path included) cannot be read or holds a fault.
-bool readRanges(CharString const & rangesFile, TessiroOptions<IndelCheck> & options, bool named);
+// Function readRanges(): the buckets of rangesFile and their largest bound. Without a ranges option (named false)
+// nothing is read and no bucket is given. Returns false, after a message on standard error, when the named file
+// (the empty path included) cannot be read or holds a fault.
+bool readRanges(RangesText & ranges, CharString const & rangesFile, bool named);
 
 }  // namespace seqan
 

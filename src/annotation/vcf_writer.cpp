@@ -4,6 +4,7 @@
 #include <charconv>
 #include <iostream>
 
+#include "genome/haplotype_layout.h"
 #include "io/output_file.h"
 
 namespace seqan {
@@ -124,34 +125,107 @@ private:
     int64_t shift_ = 0;  // inserted minus deleted bases of this sequence before the last queried position
 };
 
-// Function finishRecord(): the record of one stretch; changed is false when no haplotype differs from the
-// source there (changes that cancel out), and then no record is written. False on a mismatch with the sequences.
-bool finishRecord(VcfRecord & record, bool & changed, Span const & span, std::vector<SimCoordinate> & coordinates,
-                  TGenomeSet const & genomes, TGenomeSet const & simGenomes, std::string & error)
+// Class SequenceAlleles: the alleles of a record read out of simulated sequences built in memory.
+class SequenceAlleles
 {
-    unsigned const g = span.genomeId;
-    unsigned const n = length(genomes);
-    record = VcfRecord();
-    record.genomeId = g;
-    record.pos = span.begin;
-    record.duplication = span.duplication;
-    appendLetters(record.ref, genomes[g], span.begin, span.end);
-    changed = false;
-    std::string bases;
-    for (unsigned h = 0; h < coordinates.size(); ++h)
+public:
+    SequenceAlleles(TGenomeSet const & genomes, TGenomeSet const & simGenomes, TIndelInfos const & indelInfos,
+                    bool diploid) :
+        genomes_(genomes), simGenomes_(simGenomes)
     {
-        Dna5String const & sim = simGenomes[h == 0 ? g : n + g];
+        for (unsigned h = 0; h < (diploid ? 2u : 1u); ++h)
+            coordinates_.push_back(SimCoordinate(indelInfos, h, diploid));
+    }
+
+    unsigned haplotypes() const { return static_cast<unsigned>(coordinates_.size()); }
+
+    void ref(std::string & out, Span const & span) const { appendLetters(out, genomes_[span.genomeId], span.begin, span.end); }
+
+    bool allele(std::string & out, unsigned h, Span const & span, std::string & error)
+    {
+        unsigned const g = span.genomeId;
+        unsigned const n = length(genomes_);
+        Dna5String const & sim = simGenomes_[h == 0 ? g : n + g];
         // Insertions at position 0 belong to the stretch that starts there.
-        uint64_t const start = span.begin == 0 ? 0 : coordinates[h].at(g, span.begin);
-        uint64_t const stop = coordinates[h].at(g, span.end);
+        uint64_t const start = span.begin == 0 ? 0 : coordinates_[h].at(g, span.begin);
+        uint64_t const stop = coordinates_[h].at(g, span.end);
         if (start > stop || stop > length(sim))
         {
             error = "the simulated sequence " + std::to_string(h == 0 ? g : n + g) +
                     " does not hold the implanted variants";
             return false;
         }
+        appendLetters(out, sim, start, stop);
+        return true;
+    }
+
+private:
+    TGenomeSet const & genomes_;
+    TGenomeSet const & simGenomes_;
+    std::vector<SimCoordinate> coordinates_;
+};
+
+// Class ChangeAlleles: the alleles of a record laid out from the source and each haplotype's changes.
+class ChangeAlleles
+{
+public:
+    ChangeAlleles(PackedGenome const & genome, TIndelInfos const & indelInfos, TSnpInfos const & snpInfos,
+                  bool diploid) :
+        genome_(genome), indelInfos_(indelInfos), snpInfos_(snpInfos), diploid_(diploid), layout_(genome)
+    {
+        uint64_t start = 0;
+        for (unsigned g = 0; g < genome.sequenceCount(); ++g)
+        {
+            starts_.push_back(start);
+            start += genome.sequenceLength(g);
+        }
+    }
+
+    unsigned haplotypes() const { return diploid_ ? 2u : 1u; }
+
+    void ref(std::string & out, Span const & span) const
+    {
+        size_t const first = out.size();
+        out.resize(first + static_cast<size_t>(span.end - span.begin));
+        genome_.decodeLetters(span.genomeId, span.begin, span.end, &out[first]);
+    }
+
+    bool allele(std::string & out, unsigned h, Span const & span, std::string &)
+    {
+        Haplotype const haplotype = !diploid_ ? Haplotype::Haploid : h == 0 ? Haplotype::A : Haplotype::B;
+        layout_.clear();
+        addHaplotypeStretch(layout_, genome_, indelInfos_, snpInfos_, haplotype, span.genomeId, starts_[span.genomeId],
+                            span.begin, span.end);
+        out += layout_.letters();
+        return true;
+    }
+
+private:
+    PackedGenome const & genome_;
+    TIndelInfos const & indelInfos_;
+    TSnpInfos const & snpInfos_;
+    bool diploid_;
+    HaplotypeLayout layout_;
+    std::vector<uint64_t> starts_;
+};
+
+// Function finishRecord(): the record of one stretch; changed is false when no haplotype differs from the
+// source there (changes that cancel out), and then no record is written.
+template <typename TAlleles>
+bool finishRecord(VcfRecord & record, bool & changed, Span const & span, TAlleles & alleles, std::string & error)
+{
+    record = VcfRecord();
+    record.genomeId = span.genomeId;
+    record.pos = span.begin;
+    record.duplication = span.duplication;
+    alleles.ref(record.ref, span);
+    changed = false;
+    std::string bases;
+    for (unsigned h = 0; h < alleles.haplotypes(); ++h)
+    {
         bases.clear();
-        appendLetters(bases, sim, start, stop);
+        if (!alleles.allele(bases, h, span, error))
+            return false;
         if (bases == record.ref)
             continue;
         changed = true;
@@ -169,6 +243,11 @@ bool checkSequenceEnds(TGenomeSet const & genomes, TGenomeSet const & simGenomes
                        bool diploid, std::string & error)
 {
     unsigned const n = length(genomes);
+    if (length(simGenomes) != (diploid ? 2 * n : n))
+    {
+        error = "the number of simulated sequences does not match the genome";
+        return false;
+    }
     for (unsigned h = 0; h < (diploid ? 2u : 1u); ++h)
     {
         SimCoordinate coordinate(indelInfos, h, diploid);
@@ -185,84 +264,87 @@ bool checkSequenceEnds(TGenomeSet const & genomes, TGenomeSet const & simGenomes
     return true;
 }
 
-}  // namespace
+// Class ChangeCursor: both variant maps walked together in the order of the stretches their records cover,
+// passing over changes that no haplotype carries.
+class ChangeCursor
+{
+public:
+    ChangeCursor(TIndelInfos const & indelInfos, TSnpInfos const & snpInfos, bool diploid) :
+        indel_(indelInfos.begin()), indelEnd_(indelInfos.end()), snp_(snpInfos.begin()), snpEnd_(snpInfos.end()),
+        diploid_(diploid)
+    {}
 
-// Function collectVcfRecords(): walks both maps once, together, in the order of the stretches their records
-// cover, joins stretches that share a base into one record, and takes each haplotype's bases over the joined
-// stretch from its simulated sequence. Random insertions are known only there, and reading the result rather
-// than recomputing it keeps the records true to the sequences whatever the changes do to each other.
-bool collectVcfRecords(std::vector<VcfRecord> & records, TGenomeSet const & genomes, TGenomeSet const & simGenomes,
-                       TIndelInfos const & indelInfos, TSnpInfos const & snpInfos, bool diploid,
-                       std::string & error)
+    // Function next(): the span of the next change; false at the end or, with error set, on a change that
+    // leaves its sequence.
+    bool next(Span & span, std::vector<uint64_t> const & lengths, std::string & error)
+    {
+        for (; indel_ != indelEnd_; ++indel_)
+            if (indel_->second.size != 0 && carriedByAny(indel_->second, diploid_))
+                break;
+        for (; snp_ != snpEnd_; ++snp_)
+            if (carriedByAny(snp_->second, diploid_))
+                break;
+        bool const haveIndel = indel_ != indelEnd_;
+        bool const haveSnp = snp_ != snpEnd_;
+        if (!haveIndel && !haveSnp)
+            return false;
+        if (haveIndel && (!haveSnp || indelComesFirst(indel_->second, snp_->second)))
+        {
+            IndelInfo const & indel = (indel_++)->second;
+            if (indel.genomeId >= lengths.size())
+            {
+                error = "an indel names a sequence that does not exist";
+                return false;
+            }
+            return indelSpan(span, indel, lengths[indel.genomeId], error);
+        }
+        SnpInfo const & snp = (snp_++)->second;
+        if (snp.genomeId >= lengths.size() || snp.originalPos >= lengths[snp.genomeId])
+        {
+            error = "a SNP lies outside its sequence";
+            return false;
+        }
+        span = Span();
+        span.genomeId = snp.genomeId;
+        span.begin = snp.originalPos;
+        span.end = snp.originalPos + 1;
+        return true;
+    }
+
+private:
+    static bool indelComesFirst(IndelInfo const & i, SnpInfo const & s)
+    {
+        uint64_t const indelBegin = i.originalPos > 0 ? i.originalPos - 1 : 0;
+        return i.genomeId < s.genomeId || (i.genomeId == s.genomeId && indelBegin <= s.originalPos);
+    }
+
+    TIndelInfos::const_iterator indel_;
+    TIndelInfos::const_iterator indelEnd_;
+    TSnpInfos::const_iterator snp_;
+    TSnpInfos::const_iterator snpEnd_;
+    bool diploid_;
+};
+
+// Function collectRecords(): joins the spans of changes that share a base into one record each, and takes
+// each haplotype's bases over the joined stretch from the allele source.
+template <typename TAlleles>
+bool collectRecords(std::vector<VcfRecord> & records, std::vector<uint64_t> const & lengths,
+                    TIndelInfos const & indelInfos, TSnpInfos const & snpInfos, bool diploid, TAlleles & alleles,
+                    std::string & error)
 {
     records.clear();
-    unsigned const n = length(genomes);
-    if (length(simGenomes) != (diploid ? 2 * n : n))
-    {
-        error = "the number of simulated sequences does not match the genome";
-        return false;
-    }
-    if (!checkSequenceEnds(genomes, simGenomes, indelInfos, diploid, error))
-        return false;
-
-    std::vector<SimCoordinate> coordinates;
-    for (unsigned h = 0; h < (diploid ? 2u : 1u); ++h)
-        coordinates.push_back(SimCoordinate(indelInfos, h, diploid));
-
-    TIndelInfos::const_iterator indel = indelInfos.begin();
-    TSnpInfos::const_iterator snp = snpInfos.begin();
+    ChangeCursor cursor(indelInfos, snpInfos, diploid);
     Span current;
+    Span span;
     bool open = false;
     VcfRecord record;
     bool changed = false;
     while (true)
     {
-        for (; indel != indelInfos.end(); ++indel)
-            if (indel->second.size != 0 && carriedByAny(indel->second, diploid))
-                break;
-        for (; snp != snpInfos.end(); ++snp)
-            if (carriedByAny(snp->second, diploid))
-                break;
-        bool const haveIndel = indel != indelInfos.end();
-        bool const haveSnp = snp != snpInfos.end();
-        if (!haveIndel && !haveSnp)
-            break;
-
-        Span span;
-        bool takeIndel = haveIndel;
-        if (haveIndel && haveSnp)
-        {
-            IndelInfo const & i = indel->second;
-            SnpInfo const & s = snp->second;
-            uint64_t const indelBegin = i.originalPos > 0 ? i.originalPos - 1 : 0;
-            takeIndel = i.genomeId < s.genomeId || (i.genomeId == s.genomeId && indelBegin <= s.originalPos);
-        }
-        if (takeIndel)
-        {
-            if (indel->second.genomeId >= n)
-            {
-                error = "an indel names a sequence that does not exist";
-                return false;
-            }
-            if (!indelSpan(span, indel->second, length(genomes[indel->second.genomeId]), error))
-                return false;
-            ++indel;
-        }
-        else
-        {
-            SnpInfo const & s = snp->second;
-            if (s.genomeId >= n || s.originalPos >= length(genomes[s.genomeId]))
-            {
-                error = "a SNP lies outside its sequence";
-                return false;
-            }
-            span.genomeId = s.genomeId;
-            span.begin = s.originalPos;
-            span.end = s.originalPos + 1;
-            ++snp;
-        }
-
-        if (open && span.genomeId == current.genomeId && span.begin < current.end)
+        bool const more = cursor.next(span, lengths, error);
+        if (!more && !error.empty())
+            return false;
+        if (more && open && span.genomeId == current.genomeId && span.begin < current.end)
         {
             current.end = std::max(current.end, span.end);
             current.duplication = current.duplication || span.duplication;
@@ -270,22 +352,44 @@ bool collectVcfRecords(std::vector<VcfRecord> & records, TGenomeSet const & geno
         }
         if (open)
         {
-            if (!finishRecord(record, changed, current, coordinates, genomes, simGenomes, error))
+            if (!finishRecord(record, changed, current, alleles, error))
                 return false;
             if (changed)
                 records.push_back(std::move(record));
         }
+        if (!more)
+            return true;
         current = span;
         open = true;
     }
-    if (open)
-    {
-        if (!finishRecord(record, changed, current, coordinates, genomes, simGenomes, error))
-            return false;
-        if (changed)
-            records.push_back(std::move(record));
-    }
-    return true;
+}
+
+}  // namespace
+
+// Function collectVcfRecords(): from sequences built in memory. Random insertions are read there, so the records
+// are true to the sequences whatever the changes do to each other.
+bool collectVcfRecords(std::vector<VcfRecord> & records, TGenomeSet const & genomes, TGenomeSet const & simGenomes,
+                       TIndelInfos const & indelInfos, TSnpInfos const & snpInfos, bool diploid,
+                       std::string & error)
+{
+    records.clear();
+    if (!checkSequenceEnds(genomes, simGenomes, indelInfos, diploid, error))
+        return false;
+    std::vector<uint64_t> lengths;
+    for (unsigned g = 0; g < length(genomes); ++g)
+        lengths.push_back(length(genomes[g]));
+    SequenceAlleles alleles(genomes, simGenomes, indelInfos, diploid);
+    return collectRecords(records, lengths, indelInfos, snpInfos, diploid, alleles, error);
+}
+
+bool collectVcfRecords(std::vector<VcfRecord> & records, PackedGenome const & genome, TIndelInfos const & indelInfos,
+                       TSnpInfos const & snpInfos, bool diploid, std::string & error)
+{
+    std::vector<uint64_t> lengths;
+    for (unsigned g = 0; g < genome.sequenceCount(); ++g)
+        lengths.push_back(genome.sequenceLength(g));
+    ChangeAlleles alleles(genome, indelInfos, snpInfos, diploid);
+    return collectRecords(records, lengths, indelInfos, snpInfos, diploid, alleles, error);
 }
 
 void appendVcfRecordLine(std::string & out, VcfRecord const & record, TNameSet const & genomeNames, bool diploid)
@@ -318,7 +422,7 @@ namespace {
 
 // Function appendVcfHeader(): the meta lines and the column line. A command line holding a line break would
 // end its meta line early, so line breaks are written as blanks.
-void appendVcfHeader(std::string & out, TGenomeSet const & genomes, TNameSet const & genomeNames,
+void appendVcfHeader(std::string & out, std::vector<uint64_t> const & lengths, TNameSet const & genomeNames,
                      VcfRunInfo const & run, bool symbolicDeletion)
 {
     out += "##fileformat=VCFv4.2\n##source=tessiro " TESSIRO_VERSION "\n##reference=";
@@ -331,12 +435,12 @@ void appendVcfHeader(std::string & out, TGenomeSet const & genomes, TNameSet con
     out += "\n##tessiroSeed=";
     appendNumber(out, run.seed);
     out += '\n';
-    for (unsigned g = 0; g < length(genomes); ++g)
+    for (unsigned g = 0; g < lengths.size(); ++g)
     {
         out += "##contig=<ID=";
         appendName(out, genomeNames[g]);
         out += ",length=";
-        appendNumber(out, length(genomes[g]));
+        appendNumber(out, lengths[g]);
         out += ">\n";
     }
     if (symbolicDeletion)
@@ -347,44 +451,41 @@ void appendVcfHeader(std::string & out, TGenomeSet const & genomes, TNameSet con
     out += "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tSIMULATED\n";
 }
 
-}  // namespace
-
-bool saveVcf(TGenomeSet const & genomes, TNameSet const & genomeNames, TGenomeSet const & simGenomes,
-             TIndelInfos const & indelInfos, TSnpInfos const & snpInfos, TessiroOptions<IndelCheck> const & options,
-             VcfRunInfo const & run)
+// Function warnOfLostSequences(): a sequence that lost every base in a haplotype leaves no base to anchor on,
+// which VCF cannot describe; returns whether any did.
+bool warnOfLostSequences(std::vector<VcfRecord> const & records, TNameSet const & genomeNames, bool diploid,
+                         std::string const & fileName)
 {
-    std::string const fileName = toCString(options.outputVcf);
-    std::vector<VcfRecord> records;
-    std::string error;
-    if (!collectVcfRecords(records, genomes, simGenomes, indelInfos, snpInfos, options.diploid, error))
-    {
-        std::cerr << "Cannot write the VCF file " << fileName << ": " << error << "." << std::endl;
-        return false;
-    }
-
-    // A sequence that lost every base in a haplotype leaves no base to anchor on, which VCF cannot describe.
     bool symbolicDeletion = false;
     for (VcfRecord const & record : records)
     {
-        for (unsigned h = 0; h < (options.diploid ? 2u : 1u); ++h)
+        for (unsigned h = 0; h < (diploid ? 2u : 1u); ++h)
         {
             if (record.allele[h] == 0 || !record.alts[record.allele[h] - 1].empty())
                 continue;
             symbolicDeletion = true;
-            std::cerr << "Warning: " << (options.diploid ? (h == 0 ? "haplotype A of " : "haplotype B of ") : "")
+            std::cerr << "Warning: " << (diploid ? (h == 0 ? "haplotype A of " : "haplotype B of ") : "")
                       << "sequence " << genomeNames[record.genomeId]
                       << " lost every base; VCF has no way to write that, so the VCF file " << fileName
                       << " gives it the symbolic allele <DEL>." << std::endl;
         }
     }
+    return symbolicDeletion;
+}
 
+// Function writeVcfFile(): the header and the records, in chunks.
+bool writeVcfFile(std::vector<VcfRecord> const & records, std::vector<uint64_t> const & lengths,
+                  TNameSet const & genomeNames, TessiroOptions<IndelCheck> const & options, VcfRunInfo const & run)
+{
+    std::string const fileName = toCString(options.outputVcf);
+    bool const symbolicDeletion = warnOfLostSequences(records, genomeNames, options.diploid, fileName);
     OutputFile file;
     if (!file.open(fileName))
         return false;
     if (options.verbosity != 0)
         std::cout << "\nWriting VCF to " << fileName << "\n";
     std::string chunk;
-    appendVcfHeader(chunk, genomes, genomeNames, run, symbolicDeletion);
+    appendVcfHeader(chunk, lengths, genomeNames, run, symbolicDeletion);
     size_t const chunkSize = size_t(1) << 16;
     bool ok = true;
     for (size_t k = 0; k < records.size() && ok; ++k)
@@ -399,6 +500,41 @@ bool saveVcf(TGenomeSet const & genomes, TNameSet const & genomeNames, TGenomeSe
     if (ok)
         file.write(chunk);
     return file.commit();
+}
+
+bool reportCollectFailure(TessiroOptions<IndelCheck> const & options, std::string const & error)
+{
+    std::cerr << "Cannot write the VCF file " << options.outputVcf << ": " << error << "." << std::endl;
+    return false;
+}
+
+}  // namespace
+
+bool saveVcf(TGenomeSet const & genomes, TNameSet const & genomeNames, TGenomeSet const & simGenomes,
+             TIndelInfos const & indelInfos, TSnpInfos const & snpInfos, TessiroOptions<IndelCheck> const & options,
+             VcfRunInfo const & run)
+{
+    std::vector<VcfRecord> records;
+    std::string error;
+    if (!collectVcfRecords(records, genomes, simGenomes, indelInfos, snpInfos, options.diploid, error))
+        return reportCollectFailure(options, error);
+    std::vector<uint64_t> lengths;
+    for (unsigned g = 0; g < length(genomes); ++g)
+        lengths.push_back(length(genomes[g]));
+    return writeVcfFile(records, lengths, genomeNames, options, run);
+}
+
+bool saveVcf(PackedGenome const & genome, TIndelInfos const & indelInfos, TSnpInfos const & snpInfos,
+             TessiroOptions<IndelCheck> const & options, VcfRunInfo const & run)
+{
+    std::vector<VcfRecord> records;
+    std::string error;
+    if (!collectVcfRecords(records, genome, indelInfos, snpInfos, options.diploid, error))
+        return reportCollectFailure(options, error);
+    std::vector<uint64_t> lengths;
+    for (unsigned g = 0; g < genome.sequenceCount(); ++g)
+        lengths.push_back(genome.sequenceLength(g));
+    return writeVcfFile(records, lengths, genome.names(), options, run);
 }
 
 }  // namespace seqan

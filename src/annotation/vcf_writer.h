@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "genome/packed_genome.h"
+#include "model/run_options.h"
 #include "model/variant_records.h"
 
 namespace seqan {
@@ -31,20 +33,28 @@ struct VcfRecord
 };
 
 // Function collectVcfRecords(): the records of all implanted variants, by sequence in genome order, then by
-// position. Changes that overlap, in one haplotype or across both, share one record. Returns false with a
-// message in error when the simulated sequences do not match the variant maps.
+// position. Changes that overlap, in one haplotype or across both, share one record; each haplotype's allele is
+// what it holds over the record's stretch. This one reads the alleles out of simulated sequences built in
+// memory, and returns false with a message in error when they do not match the variant maps.
 bool collectVcfRecords(std::vector<VcfRecord> & records, TGenomeSet const & genomes, TGenomeSet const & simGenomes,
                        TIndelInfos const & indelInfos, TSnpInfos const & snpInfos, bool diploid,
                        std::string & error);
 
+// Function collectVcfRecords(): the same records, the alleles laid out from the packed source and the settled
+// variants (random insertions carry their bases), with no simulated sequence held.
+bool collectVcfRecords(std::vector<VcfRecord> & records, PackedGenome const & genome, TIndelInfos const & indelInfos,
+                       TSnpInfos const & snpInfos, bool diploid, std::string & error);
+
 // Function appendVcfRecordLine(): appends the data line of one record, ended by a newline.
 void appendVcfRecordLine(std::string & out, VcfRecord const & record, TNameSet const & genomeNames, bool diploid);
 
-// Function saveVcf(): writes options.outputVcf. Returns false, after a message on standard error, when the file
-// could not be written completely.
+// Function saveVcf(): writes options.outputVcf, from sequences built in memory or (below) from the packed
+// source. Returns false, after a message on standard error, when the file could not be written completely.
 bool saveVcf(TGenomeSet const & genomes, TNameSet const & genomeNames, TGenomeSet const & simGenomes,
              TIndelInfos const & indelInfos, TSnpInfos const & snpInfos, TessiroOptions<IndelCheck> const & options,
              VcfRunInfo const & run);
+bool saveVcf(PackedGenome const & genome, TIndelInfos const & indelInfos, TSnpInfos const & snpInfos,
+             TessiroOptions<IndelCheck> const & options, VcfRunInfo const & run);
 
 }  // namespace seqan
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "genome/packed_genome.h"
 #include "io/output_file.h"
 #include "io/output_names.h"
 
@@ -31,7 +32,15 @@ inline bool writeSequenceLetters(OutputFile & file, std::vector<char> & block, D
     return true;
 }
 
-// Function saveFasta(): one header line and one unwrapped sequence line per simulated sequence. Returns false
+// Function saveHaplotypeFasta(): streams the simulated genome from the packed source and the settled variants:
+// one header line and one unwrapped sequence line per simulated sequence, every haplotype A (or haploid) sequence,
+// then every B sequence. The letters are filled in blocks by threads threads and written in order, so the file
+// is the same for every number of threads and the same as saveFasta() writes from sequences built in memory.
+// Returns false when the file could not be written completely.
+bool saveHaplotypeFasta(PackedGenome const & genome, TIndelInfos const & indelInfos, TSnpInfos const & snpInfos,
+                        TessiroOptions<IndelCheck> const & options, std::string const & genomeFile, unsigned threads);
+
+// Function saveFasta(): from sequences built in memory, one header line and one unwrapped sequence line per simulated sequence. Returns false
 // when the file could not be written completely.
 template <typename TGenomeSet, typename TNameSet, typename TOptions>
 bool saveFasta(TGenomeSet const & simGenomes, TNameSet const & simGenomeNames, TOptions const & options,

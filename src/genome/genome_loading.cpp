@@ -1,6 +1,7 @@
 #include "genome/genome_loading.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -8,28 +9,365 @@
 #include <iostream>
 #include <libdeflate.h>
 #include <memory>
-#include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
-
-#include "io/whole_file.h"
+#include <vector>
+#include <zlib.h>
 
 namespace seqan {
 
 namespace {
 
-// Byte to Dna5 ordinal: A, C, G, T (and U) in both cases; every other byte is N.
-struct Dna5ByteTable
+char const kDamaged[] = "the compressed data is damaged or truncated";
+char const kTrailingJunk[] = "the compressed data is followed by bytes that are not gzip data";
+
+// Class RawInput: where the file's bytes come from.
+class RawInput
 {
-    unsigned char ordinal[256];
-    Dna5ByteTable()
+public:
+    virtual ~RawInput() = default;
+    // Function read(): up to capacity bytes into buffer, 0 at the end; false with errno set on failure.
+    virtual bool read(char * buffer, size_t capacity, size_t & got) = 0;
+};
+
+class DescriptorInput : public RawInput
+{
+public:
+    explicit DescriptorInput(int fd) : fd_(fd) {}
+    bool read(char * buffer, size_t capacity, size_t & got) override
     {
-        std::fill(ordinal, ordinal + 256, 4);
-        char const * letters[4] = {"Aa", "Cc", "Gg", "TtUu"};
-        for (unsigned value = 0; value < 4; ++value)
-            for (char const * c = letters[value]; *c != '\0'; ++c)
-                ordinal[static_cast<unsigned char>(*c)] = static_cast<unsigned char>(value);
+        while (true)
+        {
+            ssize_t n = ::read(fd_, buffer, capacity);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            got = static_cast<size_t>(n);
+            return true;
+        }
     }
+
+private:
+    int fd_;
+};
+
+class MemoryInput : public RawInput
+{
+public:
+    MemoryInput(char const * data, size_t length) : data_(data), left_(length) {}
+    bool read(char * buffer, size_t capacity, size_t & got) override
+    {
+        got = std::min(capacity, left_);
+        std::memcpy(buffer, data_, got);
+        data_ += got;
+        left_ -= got;
+        return true;
+    }
+
+private:
+    char const * data_;
+    size_t left_;
+};
+
+// Class BufferedInput: a window on the raw bytes that can be asked to hold at least a number of them.
+class BufferedInput
+{
+public:
+    BufferedInput(RawInput & raw, size_t blockSize) : raw_(raw), blockSize_(std::max<size_t>(blockSize, 1)) {}
+
+    char const * data() const { return buffer_.data() + begin_; }
+    size_t available() const { return end_ - begin_; }
+    void consume(size_t n) { begin_ += n; }
+    bool ended() const { return ended_; }
+    int readError() const { return readError_; }
+
+    // Function fill(): reads until need bytes are held or the input ends; false on a read failure.
+    bool fill(size_t need)
+    {
+        while (available() < need && !ended_)
+        {
+            if (begin_ > 0)
+            {
+                std::memmove(&buffer_[0], buffer_.data() + begin_, available());
+                end_ -= begin_;
+                begin_ = 0;
+            }
+            size_t const wanted = std::max(need, end_ + blockSize_);
+            if (buffer_.size() < wanted)
+                buffer_.resize(wanted);
+            size_t got = 0;
+            if (!raw_.read(&buffer_[end_], std::min(blockSize_, buffer_.size() - end_), got))
+            {
+                readError_ = errno;
+                return false;
+            }
+            if (got == 0)
+                ended_ = true;
+            end_ += got;
+        }
+        return true;
+    }
+
+private:
+    RawInput & raw_;
+    size_t blockSize_;
+    std::vector<char> buffer_;
+    size_t begin_ = 0;
+    size_t end_ = 0;
+    bool ended_ = false;
+    int readError_ = 0;
+};
+
+// Class TextSource: the genome's text in chunks, inflated where it is compressed.
+class TextSource
+{
+public:
+    virtual ~TextSource() = default;
+    // Function next(): the next chunk, empty at the end; false with a description in error, or with error
+    // empty and errno kept in readError() when reading failed.
+    virtual bool next(char const *& data, size_t & length, std::string & error) = 0;
+};
+
+class PlainText : public TextSource
+{
+public:
+    PlainText(BufferedInput & in, size_t blockSize) : in_(in), blockSize_(blockSize) {}
+    bool next(char const *& data, size_t & length, std::string & error) override
+    {
+        (void)error;
+        in_.consume(taken_);
+        taken_ = 0;
+        if (in_.available() == 0 && !in_.fill(std::min<size_t>(blockSize_, 1)))
+            return false;
+        data = in_.data();
+        length = taken_ = in_.available();
+        return true;
+    }
+
+private:
+    BufferedInput & in_;
+    size_t blockSize_;
+    size_t taken_ = 0;
+};
+
+// The size of a BGZF block starting at data (18 header bytes held), or 0 when the member is not shaped so.
+size_t bgzfBlockSize(unsigned char const * b)
+{
+    bool const shaped = (b[3] & 4) != 0 && (b[10] | (b[11] << 8)) >= 6 && b[12] == 'B' && b[13] == 'C' &&
+                        b[14] == 2 && b[15] == 0;
+    return shaped ? static_cast<size_t>(b[16] | (b[17] << 8)) + 1 : 0;
+}
+
+// Class GzipText: every gzip member in turn. BGZF blocks are inflated whole with libdeflate, a batch at a time
+// and with several threads when given; other members stream through zlib.
+class GzipText : public TextSource
+{
+public:
+    GzipText(BufferedInput & in, size_t blockSize, unsigned threads) :
+        in_(in), out_(std::max<size_t>(blockSize, 1)), threads_(std::max(threads, 1u))
+    {
+        std::memset(&stream_, 0, sizeof(stream_));
+    }
+    ~GzipText() override
+    {
+        if (streamReady_)
+            inflateEnd(&stream_);
+        for (libdeflate_decompressor * d : inflaters_)
+            libdeflate_free_decompressor(d);
+    }
+
+    bool next(char const *& data, size_t & length, std::string & error) override
+    {
+        while (true)
+        {
+            if (!inMember_)
+            {
+                if (!in_.fill(2))
+                    return false;
+                if (in_.available() == 0)
+                {
+                    length = 0;
+                    return true;
+                }
+                if (!isGzipData(in_.data(), in_.available()))
+                {
+                    error = kTrailingJunk;
+                    return false;
+                }
+                if (!in_.fill(18))
+                    return false;
+                if (in_.available() >= 18 &&
+                    bgzfBlockSize(reinterpret_cast<unsigned char const *>(in_.data())) != 0)
+                {
+                    size_t produced = 0;
+                    bool handled = false;
+                    if (!inflateBgzfBatch(produced, handled, error))
+                        return false;
+                    if (handled && produced > 0)
+                    {
+                        data = batch_.data();
+                        length = produced;
+                        return true;
+                    }
+                    if (handled)
+                        continue;
+                }
+                if (!startMember(error))
+                    return false;
+            }
+            size_t produced = 0;
+            if (!inflateStream(produced, error))
+                return false;
+            if (produced > 0)
+            {
+                data = out_.data();
+                length = produced;
+                return true;
+            }
+        }
+    }
+
+private:
+    bool startMember(std::string & error)
+    {
+        int result = streamReady_ ? inflateReset(&stream_) : inflateInit2(&stream_, 15 + 16);
+        if (result != Z_OK)
+        {
+            error = "out of memory";
+            return false;
+        }
+        streamReady_ = true;
+        inMember_ = true;
+        return true;
+    }
+
+    // Inflates the current member into out_ until it is full, the member ends or more input is needed.
+    bool inflateStream(size_t & produced, std::string & error)
+    {
+        stream_.next_out = reinterpret_cast<Bytef *>(out_.data());
+        stream_.avail_out = static_cast<uInt>(std::min<size_t>(out_.size(), UINT32_MAX));
+        while (stream_.avail_out > 0)
+        {
+            if (in_.available() == 0)
+            {
+                if (!in_.fill(1))
+                    return false;
+                if (in_.available() == 0)
+                {
+                    error = kDamaged;
+                    return false;
+                }
+            }
+            size_t const offered = std::min<size_t>(in_.available(), UINT32_MAX);
+            stream_.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in_.data()));
+            stream_.avail_in = static_cast<uInt>(offered);
+            int result = inflate(&stream_, Z_NO_FLUSH);
+            in_.consume(offered - stream_.avail_in);
+            if (result == Z_STREAM_END)
+            {
+                inMember_ = false;
+                break;
+            }
+            if (result != Z_OK && result != Z_BUF_ERROR)
+            {
+                error = result == Z_MEM_ERROR ? "out of memory" : kDamaged;
+                return false;
+            }
+        }
+        produced = out_.size() - stream_.avail_out;
+        return true;
+    }
+
+    // Inflates the whole BGZF blocks held in the input, up to a batch; a block that is cut short or claims more
+    // than 64 KiB is left to the stream inflater, which tells its fault.
+    bool inflateBgzfBatch(size_t & produced, bool & handled, std::string & error)
+    {
+        size_t const maxBlocks = 64 * threads_;
+        if (!in_.fill(in_.available() + (size_t(2) << 20) * threads_))
+            return false;
+        struct Block
+        {
+            size_t in;
+            size_t inSize;
+            size_t out;
+            size_t outSize;
+        };
+        std::vector<Block> blocks;
+        unsigned char const * base = reinterpret_cast<unsigned char const *>(in_.data());
+        size_t offset = 0;
+        size_t outTotal = 0;
+        while (blocks.size() < maxBlocks && in_.available() - offset >= 18)
+        {
+            unsigned char const * b = base + offset;
+            if (!isGzipData(reinterpret_cast<char const *>(b), 2))
+                break;
+            size_t const size = bgzfBlockSize(b);
+            if (size < 26 || in_.available() - offset < size)
+                break;
+            uint32_t isize = 0;
+            std::memcpy(&isize, b + size - 4, 4);
+            if (isize > 65536)
+                break;
+            blocks.push_back(Block{offset, size, outTotal, isize});
+            offset += size;
+            outTotal += isize;
+        }
+        if (blocks.empty())
+            return true;  // the stream inflater takes this member
+        batch_.resize(std::max<size_t>(outTotal, 1));
+        while (inflaters_.size() < std::min<size_t>(threads_, blocks.size()))
+        {
+            libdeflate_decompressor * d = libdeflate_alloc_decompressor();
+            if (d == nullptr)
+            {
+                error = "out of memory";
+                return false;
+            }
+            inflaters_.push_back(d);
+        }
+        std::vector<char> failed(blocks.size(), 0);
+        auto work = [&](unsigned worker, std::atomic<size_t> & nextBlock) {
+            for (size_t k = nextBlock++; k < blocks.size(); k = nextBlock++)
+            {
+                Block const & block = blocks[k];
+                size_t got = 0;
+                libdeflate_result r = libdeflate_gzip_decompress(inflaters_[worker], base + block.in, block.inSize,
+                                                                 batch_.data() + block.out, block.outSize, &got);
+                failed[k] = r != LIBDEFLATE_SUCCESS || got != block.outSize;
+            }
+        };
+        std::atomic<size_t> nextBlock(0);
+        unsigned const workers = static_cast<unsigned>(inflaters_.size());
+        std::vector<std::thread> pool;
+        for (unsigned w = 1; w < workers; ++w)
+            pool.emplace_back(work, w, std::ref(nextBlock));
+        work(0, nextBlock);
+        for (std::thread & t : pool)
+            t.join();
+        for (size_t k = 0; k < blocks.size(); ++k)
+        {
+            if (failed[k])
+            {
+                error = kDamaged;
+                return false;
+            }
+        }
+        in_.consume(offset);
+        produced = outTotal;
+        handled = true;
+        return true;
+    }
+
+    BufferedInput & in_;
+    std::vector<char> out_;
+    std::vector<char> batch_;
+    unsigned threads_;
+    z_stream stream_;
+    bool streamReady_ = false;
+    bool inMember_ = false;
+    std::vector<libdeflate_decompressor *> inflaters_;
 };
 
 inline bool isLineEnd(char c)
@@ -42,256 +380,174 @@ inline bool endsName(char c)
     return c == ' ' || c == '\t' || c == '\b';
 }
 
-// Byte offsets of all record starts, in file order.
-std::vector<size_t> findRecordStarts(char const * data, size_t length)
-{
-    std::vector<size_t> starts;
-    char const * end = data + length;
-    for (char const * p = data; p < end;)
-    {
-        char const * hit = static_cast<char const *>(std::memchr(p, '>', end - p));
-        if (hit == nullptr)
-            break;
-        if (hit == data || isLineEnd(hit[-1]))
-            starts.push_back(hit - data);
-        p = hit + 1;
-    }
-    return starts;
-}
-
-// Converts a sequence stretch into seq, dropping line ends; seq is allocated once for the bases it gets.
-// Without carriage returns the stretch is cut at line feeds and each line converted by table lookups alone.
-void convertStretch(Dna5String & seq, char const * begin, char const * end, Dna5ByteTable const & table)
-{
-    size_t const size = static_cast<size_t>(end - begin);
-    bool const hasCarriageReturn = std::memchr(begin, '\r', size) != nullptr;
-    size_t lineEnds = static_cast<size_t>(std::count(begin, end, '\n'));
-    if (hasCarriageReturn)
-        lineEnds += static_cast<size_t>(std::count(begin, end, '\r'));
-    resize(seq, size - lineEnds, Exact());
-    if (empty(seq))
-        return;
-    unsigned char * out = reinterpret_cast<unsigned char *>(&seq[0]);
-    unsigned char const * in = reinterpret_cast<unsigned char const *>(begin);
-    unsigned char const * const stop = reinterpret_cast<unsigned char const *>(end);
-    if (hasCarriageReturn)
-    {
-        for (; in < stop; ++in)
-            if (!isLineEnd(static_cast<char>(*in)))
-                *out++ = table.ordinal[*in];
-        return;
-    }
-    while (in < stop)
-    {
-        unsigned char const * lineEnd = static_cast<unsigned char const *>(std::memchr(in, '\n', stop - in));
-        if (lineEnd == nullptr)
-            lineEnd = stop;
-        for (; in < lineEnd; ++in)
-            *out++ = table.ordinal[*in];
-        in = lineEnd + 1;
-    }
-}
-
-// Content of the genome file: a read-only mapping, or a buffer for pipes and compressed files.
-class GenomeBytes
+// Class FastaPacker: cuts FASTA text, fed in chunks of any size, into packed records.
+class FastaPacker
 {
 public:
-    ~GenomeBytes() { unmap(); }
-
-    char const * data() const
+    explicit FastaPacker(PackedGenome & genome) : builder_(genome)
     {
-        return mapped_ != nullptr ? mapped_ : inflated_.data ? inflated_.data.get() : buffer_.data();
+        builder_.beginSequence(CharString());  // bytes before any record start, kept only if none follows
     }
-    size_t size() const { return mapped_ != nullptr ? mappedSize_ : inflated_.data ? inflated_.size : buffer_.size(); }
 
-    // Returns false with errno set when the file can be neither mapped nor read.
-    bool load(int fd)
+    bool feed(char const * data, size_t length, std::string & error)
     {
-        struct stat info;
-        if (fstat(fd, &info) != 0)
-            return false;
-        if (S_ISDIR(info.st_mode))
+        char const * p = data;
+        char const * const end = data + length;
+        bool const hasCarriageReturn = std::memchr(data, '\r', length) != nullptr;
+        while (p < end)
         {
-            errno = EISDIR;
-            return false;
-        }
-        if (S_ISREG(info.st_mode) && info.st_size > 0)
-        {
-            void * map = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (map != MAP_FAILED)
+            if (atLineStart_ && *p == '>')
             {
-                madvise(map, static_cast<size_t>(info.st_size), MADV_SEQUENTIAL);
-                mapped_ = static_cast<char const *>(map);
-                mappedSize_ = static_cast<size_t>(info.st_size);
-                return true;
+                if (preamble_)
+                    builder_.dropSequence();
+                else if (builder_.inSequence() && !builder_.endSequence(error))
+                    return false;
+                preamble_ = false;
+                inHeader_ = true;
+                nameDone_ = false;
+                clear(name_);
+                atLineStart_ = false;
+                ++p;
+                continue;
             }
+            if (inHeader_)
+            {
+                p = readHeader(p, end);
+                continue;
+            }
+            char const * lineEnd = hasCarriageReturn ? findLineEnd(p, end)
+                                                     : static_cast<char const *>(std::memchr(p, '\n', end - p));
+            char const * stop = lineEnd == nullptr ? end : lineEnd;
+            if (stop > p && !builder_.appendText(p, static_cast<size_t>(stop - p), error))
+                return false;
+            atLineStart_ = lineEnd != nullptr;
+            p = lineEnd == nullptr ? end : lineEnd + 1;
         }
-        return readWholeDescriptor(buffer_, fd);
-    }
-
-    // Replaces compressed content by its inflated bytes.
-    bool inflate(std::string & error)
-    {
-        InflatedBytes inflated;
-        if (!decompressGzip(inflated, data(), size(), error))
-            return false;
-        unmap();
-        std::string().swap(buffer_);
-        inflated_ = std::move(inflated);
         return true;
     }
 
-private:
-    void unmap()
+    bool finish(std::string & error)
     {
-        if (mapped_ != nullptr)
-            munmap(const_cast<char *>(mapped_), mappedSize_);
-        mapped_ = nullptr;
+        if (inHeader_)
+            builder_.beginSequence(name_);
+        return builder_.endSequence(error);
     }
 
-    char const * mapped_ = nullptr;
-    size_t mappedSize_ = 0;
-    std::string buffer_;
-    InflatedBytes inflated_;
+private:
+    static char const * findLineEnd(char const * p, char const * end)
+    {
+        for (; p < end; ++p)
+            if (isLineEnd(*p))
+                return p;
+        return nullptr;
+    }
+
+    // Reads header bytes up to and including its line end; the name is the header up to the first blank.
+    char const * readHeader(char const * p, char const * end)
+    {
+        char const * lineEnd = findLineEnd(p, end);
+        char const * stop = lineEnd == nullptr ? end : lineEnd;
+        if (!nameDone_)
+        {
+            char const * nameEnd = p;
+            while (nameEnd < stop && !endsName(*nameEnd))
+                ++nameEnd;
+            size_t const old = length(name_);
+            resize(name_, old + static_cast<size_t>(nameEnd - p));
+            std::copy(p, nameEnd, begin(name_, Standard()) + old);
+            nameDone_ = nameEnd < stop;
+        }
+        if (lineEnd == nullptr)
+            return end;
+        inHeader_ = false;
+        atLineStart_ = true;
+        builder_.beginSequence(name_);
+        return lineEnd + 1;
+    }
+
+    PackedGenomeBuilder builder_;
+    bool preamble_ = true;
+    bool atLineStart_ = true;
+    bool inHeader_ = false;
+    bool nameDone_ = false;
+    CharString name_;
 };
+
+// Function packText(): reads the whole input through the right text source into genome.
+bool packText(PackedGenome & genome, RawInput & raw, GenomeReading const & reading, std::string & error,
+              int & readError)
+{
+    genome.clear();
+    BufferedInput in(raw, reading.blockSize);
+    readError = 0;
+    bool ok = in.fill(2);
+    std::unique_ptr<TextSource> source;
+    if (ok && isGzipData(in.data(), in.available()))
+        source.reset(new GzipText(in, reading.blockSize, reading.threads));
+    else
+        source.reset(new PlainText(in, reading.blockSize));
+    FastaPacker packer(genome);
+    while (ok)
+    {
+        char const * data = nullptr;
+        size_t length = 0;
+        if (!source->next(data, length, error))
+        {
+            ok = false;
+            break;
+        }
+        if (length == 0)
+            break;
+        ok = packer.feed(data, length, error);
+    }
+    ok = ok && packer.finish(error);
+    readError = in.readError();
+    if (!ok)
+        genome.clear();
+    return ok;
+}
 
 }  // namespace
 
-bool cutGenomeRecords(TGenomeSet & genomes, TNameSet & genomeNames, TNameIndex & genomeIndexByName,
-                      char const * data, size_t size, std::string & error)
+bool packGenomeBytes(PackedGenome & genome, char const * data, size_t length, std::string & error,
+                     GenomeReading const & reading)
 {
-    static Dna5ByteTable const table;
-    std::vector<size_t> starts = findRecordStarts(data, size);
-    if (starts.empty())
-        starts.push_back(size);  // no record start: the whole content is one record without header
-    size_t const count = starts.size();
-    clear(genomes);
-    clear(genomeNames);
-    genomeIndexByName.clear();
-    resize(genomes, count);
-    resize(genomeNames, count);
-    char const * const end = data + size;
-    for (size_t i = 0; i < count; ++i)
-    {
-        char const * seqBegin = data;
-        char const * recordEnd = end;
-        if (starts[i] < size)  // a record that begins with '>'
-        {
-            char const * header = data + starts[i] + 1;
-            recordEnd = i + 1 < count ? data + starts[i + 1] : end;
-            char const * headerEnd = header;
-            while (headerEnd < recordEnd && !isLineEnd(*headerEnd))
-                ++headerEnd;
-            char const * nameEnd = header;
-            while (nameEnd < headerEnd && !endsName(*nameEnd))
-                ++nameEnd;
-            assign(genomeNames[i], CharString(std::string(header, nameEnd)));
-            seqBegin = headerEnd < recordEnd ? headerEnd + 1 : recordEnd;
-        }
-        convertStretch(genomes[i], seqBegin, recordEnd, table);
-        if (length(genomes[i]) >= (uint64_t(1) << 32))
-        {
-            error = "sequence " + std::string(toCString(genomeNames[i])) + " holds 2^32 bases or more";
-            clear(genomes);
-            clear(genomeNames);
-            genomeIndexByName.clear();
-            return false;
-        }
-        genomeIndexByName.insert(std::make_pair(genomeNames[i], static_cast<unsigned>(i)));
-    }
-    return true;
+    MemoryInput raw(data, length);
+    int readError = 0;
+    return packText(genome, raw, reading, error, readError);
 }
 
-bool decompressGzip(InflatedBytes & content, char const * data, size_t length, std::string & error)
+bool loadGenomeFile(PackedGenome & genome, char const * fileName, GenomeReading const & reading)
 {
-    std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor *)> inflater(
-        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-    if (!inflater)
-    {
-        error = "out of memory";
-        return false;
-    }
-    // The last four bytes hold the size of the last member modulo 2^32; DNA rarely compresses beyond 5:1. The
-    // size is believed only up to what deflate can expand the data to (1032:1): a damaged trailer of a small
-    // file must not reserve gigabytes.
-    uint32_t lastSize = 0;
-    if (length >= 4)
-        std::memcpy(&lastSize, data + length - 4, 4);
-    size_t const believedSize = std::min<size_t>(size_t(lastSize) + 1, length * 1032 + 1);
-    size_t capacity = std::max<size_t>({believedSize, length * 5, size_t(1) << 16});
-    std::unique_ptr<char, void (*)(void *)> out(static_cast<char *>(std::malloc(capacity)), std::free);
-    if (!out)
-    {
-        error = "out of memory";
-        return false;
-    }
-    size_t used = 0;
-    size_t offset = 0;
-    while (offset < length)
-    {
-        if (!isGzipData(data + offset, length - offset))
-        {
-            error = "the compressed data is followed by bytes that are not gzip data";
-            return false;
-        }
-        size_t inUsed = 0;
-        size_t outUsed = 0;
-        libdeflate_result result = libdeflate_gzip_decompress_ex(
-            inflater.get(), data + offset, length - offset, out.get() + used, capacity - used, &inUsed, &outUsed);
-        if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
-        {
-            capacity *= 2;
-            char * grown = static_cast<char *>(std::realloc(out.get(), capacity));
-            if (grown == nullptr)
-            {
-                error = "out of memory";
-                return false;
-            }
-            out.release();
-            out.reset(grown);
-            continue;
-        }
-        if (result != LIBDEFLATE_SUCCESS)
-        {
-            error = "the compressed data is damaged or truncated";
-            return false;
-        }
-        offset += inUsed;
-        used += outUsed;
-    }
-    content.data = std::move(out);
-    content.size = used;
-    return true;
-}
-
-bool loadGenomeFile(TGenomeSet & genomes, TNameSet & genomeNames, TNameIndex & genomeIndexByName,
-                    char const * fileName)
-{
-    GenomeBytes bytes;
+    genome.clear();
     int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
-    bool loaded = fd >= 0 && bytes.load(fd);
-    int savedErrno = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!loaded)
+    int openError = fd < 0 ? errno : 0;
+    struct stat info;
+    if (fd >= 0 && fstat(fd, &info) != 0)
+        openError = errno;
+    else if (fd >= 0 && S_ISDIR(info.st_mode))
+        openError = EISDIR;
+    if (openError != 0)
     {
-        std::cerr << "Open failed on file " << fileName << ": \"" << std::strerror(savedErrno) << "\""
-                  << std::endl;
+        if (fd >= 0)
+            ::close(fd);
+        std::cerr << "Open failed on file " << fileName << ": \"" << std::strerror(openError) << "\"" << std::endl;
         return false;
     }
+    if (S_ISREG(info.st_mode))
+        posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    DescriptorInput raw(fd);
     std::string error;
-    if (isGzipData(bytes.data(), bytes.size()) && !bytes.inflate(error))
-    {
+    int readError = 0;
+    bool ok = packText(genome, raw, reading, error, readError);
+    ::close(fd);
+    if (ok)
+        return true;
+    if (readError != 0)
+        std::cerr << "Open failed on file " << fileName << ": \"" << std::strerror(readError) << "\"" << std::endl;
+    else
         std::cerr << "Reference file " << fileName << ": " << error << "." << std::endl;
-        return false;
-    }
-    if (!cutGenomeRecords(genomes, genomeNames, genomeIndexByName, bytes.data(), bytes.size(), error))
-    {
-        std::cerr << "Reference file " << fileName << ": " << error << "; such sequences are not supported."
-                  << std::endl;
-        return false;
-    }
-    return true;
+    return false;
 }
 
 }  // namespace seqan

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/variant_records.h"
+#include "model/run_options.h"
 
 namespace seqan {
 

@@ -1,44 +1,16 @@
-// The records and collections shared by every stage of a run.
+// The variant records and the collections that hold them and the genome.
 #ifndef TESSIRO_MODEL_VARIANT_RECORDS_H_
 #define TESSIRO_MODEL_VARIANT_RECORDS_H_
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include <seqan/basic.h>
 #include <seqan/sequence.h>
 #include <seqan/stream.h>
 
 namespace seqan {
-
-// Tag type of the options record.
-struct IndelCheck
-{};
-
-// Class TessiroOptions: every setting of one run.
-template <typename TSpec = IndelCheck>
-struct TessiroOptions
-{
-    CharString output;       // simulated FASTA; also the base of the info-file names
-    CharString outputIndel;  // indel info file
-    CharString outputSnp;    // SNP info file
-    CharString outputVcf;    // VCF truth set; empty: none written
-    CharString inputIndel;   // template indel file; non-empty selects the template sampler
-    unsigned numIndels;      // indels to place
-    String<Pair<int, int> > ranges;  // size buckets [rangeBegin, rangeEnd), file order
-    String<double> rangeProbs;       // one weight per bucket, normalised by the samplers
-    unsigned numSnps;        // SNPs to place
-    int minDistance;         // least distance between two indels, in the concatenated coordinate
-    double duplicationProb;  // chance that a simulated insertion copies the bases before it
-    int nFreeMargin;         // half-width of the window that must hold no N
-    bool diploid;            // two haplotypes per source sequence
-    int verbosity;           // 0 quiet; the command line yields 0, 1 or 3
-
-    TessiroOptions() :
-        numIndels(100), numSnps(0), minDistance(60), duplicationProb(0.5), nFreeMargin(10),
-        diploid(false), verbosity(0)
-    {}
-};
 
 // Class IndelInfo: one template or simulated indel.
 struct IndelInfo
@@ -52,6 +24,7 @@ struct IndelInfo
     bool inHaplotypeB;
     bool heterozygous;     // in one haplotype only
     CharString id;         // template ID; empty for indels drawn from size ranges
+    std::string insertedBases;  // the letters a random insertion puts in, drawn when it is implanted
 
     IndelInfo() :
         genomeId(0), originalPos(0), simPos(0), size(0), duplication(false), inHaplotypeA(false),
@@ -75,6 +48,33 @@ struct SnpInfo
         heterozygous(false)
     {}
 };
+
+// Which haplotype a pass builds or a writer walks. A haploid run has the one haplotype Haploid.
+enum class Haplotype
+{
+    Haploid,
+    A,
+    B
+};
+
+// Function takesPart(): whether the haplotype carries the variant; the haploid one carries every variant.
+template <typename TVariant>
+bool takesPart(TVariant const & variant, Haplotype haplotype)
+{
+    return haplotype == Haplotype::Haploid || (haplotype == Haplotype::A ? variant.inHaplotypeA : variant.inHaplotypeB);
+}
+
+// Function fitsItsSequence(): an indel whose implanting reads no base outside its sequence: it starts inside
+// it, a deletion ends inside it, and a duplication copies only bases of it.
+inline bool fitsItsSequence(IndelInfo const & indel, uint64_t seqLength)
+{
+    int64_t const pos = indel.originalPos;
+    if (static_cast<uint64_t>(pos) >= seqLength)
+        return false;
+    if (indel.size > 0)
+        return static_cast<uint64_t>(pos + indel.size) <= seqLength;
+    return !indel.duplication || pos + indel.size >= 0;
+}
 
 // Both maps are keyed by the concatenated coordinate, genomeOffsets[genomeId] + originalPos, which is
 // 64-bit so that genomes of 2^31 bases and more can be simulated.

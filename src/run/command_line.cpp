@@ -38,6 +38,12 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
                                      "inputs is repeated exactly. Default: taken from the clock.",
                                      ArgParseArgument::INT64));
     setMinValue(parser, "seed", "0");
+    addOption(parser, ArgParseOption("t", "threads",
+                                     "Threads for loading and writing; every output is the same for every number",
+                                     ArgParseArgument::INTEGER));
+    setMinValue(parser, "threads", "1");
+    setMaxValue(parser, "threads", "256");
+    setDefaultValue(parser, "threads", options.threads);
     addLine(parser, "");
     addLine(parser, "Output Options:");
     addOption(parser, ArgParseOption("o", "output", "Output filename for manipulated sequence",
@@ -76,6 +82,7 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
     getOptionValue(options.outputIndel, parser, "output-indel");
     getOptionValue(options.outputSnp, parser, "output-snp");
     getOptionValue(options.outputVcf, parser, "output-vcf");
+    getOptionValue(options.threads, parser, "threads");
     getOptionValue(settings.rangesFile, parser, "ranges");
     settings.rangesGiven = isSet(parser, "ranges");
     options.diploid = isSet(parser, "diploid");

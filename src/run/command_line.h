@@ -7,6 +7,7 @@
 #include <seqan/arg_parse.h>
 
 #include "model/variant_records.h"
+#include "model/run_options.h"
 
 namespace seqan {
 

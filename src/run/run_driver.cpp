@@ -4,31 +4,58 @@
 #include <iostream>
 
 #include "annotation/info_writers.h"
+#include "annotation/ranges_reader.h"
 #include "annotation/vcf_writer.h"
 #include "genome/fasta_writer.h"
 #include "genome/genome_loading.h"
-#include "run/command_line.h"
 #include "io/output_names.h"
-#include "annotation/ranges_reader.h"
-#include "simulation/simulation_driver.h"
+#include "run/command_line.h"
+#include "run/variant_simulation.h"
 
 namespace seqan {
 
 namespace {
 
-void printSummary(TGenomeSet const & genomes, RunSettings const & settings)
+void printSummary(PackedGenome const & genome, RunSettings const & settings)
 {
     TessiroOptions<IndelCheck> const & options = settings.options;
-    uint64_t totalBases = 0;
-    for (unsigned i = 0; i < length(genomes); ++i)
-        totalBases += length(genomes[i]);
     std::cout << "\n";
-    std::cout << totalBases << " bps of " << length(genomes) << " source sequence loaded." << std::endl;
+    std::cout << genome.totalLength() << " bps of " << genome.sequenceCount() << " source sequence loaded."
+              << std::endl;
     std::cout << "Number of range buckets: " << length(options.ranges) << std::endl;
     if (options.verbosity >= 2)
         for (unsigned i = 0; i < length(options.ranges); ++i)
             std::cout << "[" << options.ranges[i].i1 << "," << options.ranges[i].i2 << ")" << std::endl;
     std::cout << "Random seed: " << settings.seed << (settings.seedGiven ? "" : " (from the clock)") << std::endl;
+}
+
+// Function readBuckets(): the ranges file, read before the genome, and the placement rules it implies.
+bool readBuckets(RunSettings & settings)
+{
+    RangesText ranges;
+    if (!readRanges(ranges, settings.rangesFile, settings.rangesGiven))
+        return false;
+    applyBuckets(settings.options, ranges.ranges, ranges.maxAbsBound);
+    return true;
+}
+
+// Function writeOutputs(): every output, each attempted even when an earlier one failed.
+bool writeOutputs(PackedGenome const & genome, TIndelInfos const & indelInfos, TSnpInfos const & snpInfos,
+                  RunSettings const & settings, std::string const & genomeFile)
+{
+    TessiroOptions<IndelCheck> const & options = settings.options;
+    bool written = saveHaplotypeFasta(genome, indelInfos, snpInfos, options, genomeFile, options.threads);
+    written = saveIndelInfos(indelInfos, genome.names(), options, genomeFile) && written;
+    written = saveSnpInfos(snpInfos, genome.names(), options, genomeFile) && written;
+    if (!empty(options.outputVcf))
+    {
+        VcfRunInfo run;
+        run.reference = genomeFile;
+        run.commandLine = settings.commandLine;
+        run.seed = settings.seed;
+        written = saveVcf(genome, indelInfos, snpInfos, options, run) && written;
+    }
+    return written;
 }
 
 }  // namespace
@@ -46,43 +73,29 @@ int runTessiro(int argc, char const ** argv)
     std::string const genomeFile = toCString(settings.genomeFile);
     if (!checkRunFiles(options, genomeFile, toCString(settings.rangesFile)))
         return 1;
-    if (!readRanges(settings.rangesFile, options, settings.rangesGiven))
+    if (!readBuckets(settings))
         return 1;
 
-    TGenomeSet genomes;
-    TNameSet genomeNames;
-    TNameIndex genomeIndexByName;
-    if (!loadGenomes(toCString(settings.genomeFile), genomes, genomeNames, genomeIndexByName, options))
+    PackedGenome genome;
+    GenomeReading reading;
+    reading.threads = options.threads;
+    if (!loadGenomeFile(genome, genomeFile.c_str(), reading))
     {
         std::cerr << "Reference file " << settings.genomeFile << " can't be loaded." << std::endl;
         return 1;
     }
     if (options.verbosity > 0)
-        printSummary(genomes, settings);
+        printSummary(genome, settings);
 
-    TGenomeSet simGenomes;
-    TNameSet simGenomeNames;
     TIndelInfos indelInfos;
     TSnpInfos snpInfos;
-    if (simulateIndels(genomes, genomeNames, genomeIndexByName, simGenomes, simGenomeNames, indelInfos, snpInfos,
-                       options) > 0)
+    if (sampleVariants(indelInfos, snpInfos, genome, genome.indexByName(), options) != SimulationOutcome::Done)
     {
         std::cerr << "Something went wrong.. Exiting..\n";
         return 1;
     }
-
-    bool written = saveFasta(simGenomes, simGenomeNames, options, genomeFile);
-    written = saveIndelInfos(indelInfos, genomeNames, options, genomeFile) && written;
-    written = saveSnpInfos(snpInfos, genomeNames, options, genomeFile) && written;
-    if (!empty(options.outputVcf))
-    {
-        VcfRunInfo run;
-        run.reference = genomeFile;
-        run.commandLine = settings.commandLine;
-        run.seed = settings.seed;
-        written = saveVcf(genomes, genomeNames, simGenomes, indelInfos, snpInfos, options, run) && written;
-    }
-    return written ? 0 : 1;
+    settleVariants(indelInfos, snpInfos, genome, options);
+    return writeOutputs(genome, indelInfos, snpInfos, settings, genomeFile) ? 0 : 1;
 }
 
 }  // namespace seqan

@@ -1,19 +1,30 @@
-// The simulation of one run: checks, the concatenated coordinate, the samplers and the implanting.
-#ifndef TESSIRO_SIMULATION_SIMULATION_DRIVER_H_
-#define TESSIRO_SIMULATION_SIMULATION_DRIVER_H_
+// The simulation of one run: the checks, the template file read at its point of the run, the samplers, and
+// the implanting, settled for the streaming writers or built in memory.
+#ifndef TESSIRO_RUN_VARIANT_SIMULATION_H_
+#define TESSIRO_RUN_VARIANT_SIMULATION_H_
 
 #include <iostream>
 
+#include "annotation/template_reader.h"
 #include "simulation/implanting.h"
 #include "simulation/indel_sampling_ranges.h"
 #include "simulation/indel_sampling_templates.h"
+#include "simulation/placement_settings.h"
 #include "simulation/snp_sampling.h"
 
 namespace seqan {
 
+// How a simulation ended.
+enum class SimulationOutcome
+{
+    Done,           // the variant maps are complete (a shortfall is warned of, not fatal)
+    NothingToDo,    // an empty genome, no source of indels, or no indel asked for
+    TemplatesLost   // the template file cannot be read
+};
+
 // Function buildGenomeOffsets(): the start of every sequence in the concatenated coordinate, then the total.
-template <typename TGenomeSet>
-void buildGenomeOffsets(TGenomeOffsets & genomeOffsets, TGenomeSet const & genomes)
+template <typename TGenome>
+void buildGenomeOffsets(TGenomeOffsets & genomeOffsets, TGenome const & genomes)
 {
     resize(genomeOffsets, length(genomes) + 1, Exact());
     genomeOffsets[0] = 0;
@@ -39,76 +50,66 @@ void nameSimulatedGenomes(TNameSet & simGenomeNames, TNameSet const & genomeName
     }
 }
 
-// Function implantVariants(): builds every simulated sequence from stretches of its source, carrying the SNPs of
-// its haplotype, with the indels implanted. The SNPs are written into the sources for the time of a pass and
-// taken out again, so the sources are unchanged afterwards.
-template <typename TGenomeSet, typename TOptions>
-void implantVariants(TGenomeSet & simGenomes, TIndelInfos & indelInfos, TSnpInfos & snpInfos, TGenomeSet & genomes,
-                     TOptions const & options)
+// Function hasWork(): false, after the message, when the run has nothing to simulate.
+template <typename TOptions>
+bool hasWork(unsigned sequenceCount, TOptions const & options)
 {
-    if (options.verbosity >= 1)
-        std::cout << "Start implanting SNPs." << std::endl;
-    if (options.verbosity >= 2)
-        printSnpTrace(snpInfos);
-    if (options.verbosity >= 1)
-        std::cout << "Start implanting indels." << std::endl;
-    typename ImplantingPass<TGenomeSet>::TSharedInsertions shared;
-    std::vector<Haplotype> passes;
-    if (options.diploid)
-        passes = {Haplotype::A, Haplotype::B};
-    else
-        passes = {Haplotype::Haploid};
-    for (Haplotype haplotype : passes)
-    {
-        std::vector<ReplacedBase> replaced = writeSnpsIntoSources(genomes, snpInfos, haplotype);
-        ImplantingPass<TGenomeSet> pass(simGenomes, genomes, haplotype, options.verbosity);
-        std::vector<int64_t> refused = pass.run(indelInfos, snpInfos, shared);
-        restoreSources(genomes, replaced);
-        dropRefusedIndels(indelInfos, refused, haplotype);
-    }
-    if (options.diploid && options.verbosity >= 2)
-        std::cout << "Simulated diploid genome.\n";
-}
-
-// Function simulateIndels(): the sources are written to during the implanting and restored (see
-// implantVariants()). Returns 0 when the simulated sequences and both variant maps are complete, 1 when
-// the run has nothing to do, 2 when the template file cannot be loaded.
-template <typename TGenomeSet, typename TNameSet, typename TNameIndex, typename TOptions>
-int simulateIndels(TGenomeSet & genomes, TNameSet const & genomeNames, TNameIndex const & genomeIndexByName,
-                   TGenomeSet & simGenomes, TNameSet & simGenomeNames, TIndelInfos & indelInfos,
-                   TSnpInfos & snpInfos, TOptions & options)
-{
-    if (length(genomes) == 0)
+    if (sequenceCount == 0)
     {
         std::cerr << "Nothing to do, genome empty.\n";
-        return 1;
+        return false;
     }
     if (empty(options.ranges) && empty(options.inputIndel))
     {
         std::cerr << "Nothing to do, neither ranges nor indel information given.\n";
-        return 1;
+        return false;
     }
     if (options.numIndels == 0)
     {
         std::cerr << "Nothing to do, number of indels is zero.\n";
-        return 1;
+        return false;
     }
+    return true;
+}
 
+// Function readTemplates(): the template file of the run, and the least distance its sizes imply.
+template <typename TGenome, typename TOptions>
+bool readTemplates(String<IndelInfo> & templateIndels, TGenome const & genomes, TNameIndex const & indexByName,
+                   TOptions & options)
+{
+    int64_t maxAbs = 1;
+    if (!readTemplateFile(templateIndels, maxAbs, toCString(options.inputIndel), templateTargetsOf(genomes, indexByName),
+                          options.verbosity >= 2))
+    {
+        std::cerr << "Template indels " << options.inputIndel << " can't be loaded." << std::endl;
+        return false;
+    }
+    applyTemplateSizes(options, maxAbs, length(templateIndels));
+    return true;
+}
+
+// Function sampleVariants(): fills both variant maps: indels from the templates or the size buckets, then SNPs,
+// with a warning for each kind that fell short.
+template <typename TGenome, typename TOptions>
+SimulationOutcome sampleVariants(TIndelInfos & indelInfos, TSnpInfos & snpInfos, TGenome const & genomes,
+                                 TNameIndex const & indexByName, TOptions & options)
+{
+    if (!hasWork(length(genomes), options))
+        return SimulationOutcome::NothingToDo;
     TGenomeOffsets genomeOffsets;
     buildGenomeOffsets(genomeOffsets, genomes);
     if (options.verbosity >= 1)
         std::cout << "Creating genome names." << std::endl;
-    nameSimulatedGenomes(simGenomeNames, genomeNames, options.diploid);
-    resize(simGenomes, length(simGenomeNames));
 
     bool allIndels = false;
     if (!empty(options.inputIndel))
     {
-        TemplateSampling sampling = sampleIndelsFromGff(indelInfos, genomeOffsets, genomes, genomeIndexByName,
-                                                        options);
-        if (sampling == TemplateSampling::NotLoaded)
-            return 2;  // a run without its templates would be a different run than the one asked for
-        allIndels = sampling == TemplateSampling::AllPlaced;
+        if (options.verbosity >= 1)
+            std::cout << "Start generating positions." << std::endl;
+        String<IndelInfo> templateIndels;
+        if (!readTemplates(templateIndels, genomes, indexByName, options))
+            return SimulationOutcome::TemplatesLost;  // a run without its templates is not the run asked for
+        allIndels = sampleIndelsFromTemplates(indelInfos, templateIndels, genomeOffsets, genomes, options);
     }
     else
     {
@@ -118,11 +119,29 @@ int simulateIndels(TGenomeSet & genomes, TNameSet const & genomeNames, TNameInde
         std::cout << "WARNING! Only " << indelInfos.size() << " indels could be implanted.\n";
     if (!simulateSnps(snpInfos, genomes, genomeOffsets, options))
         std::cout << "WARNING! Only " << snpInfos.size() << " SNPs could be implanted.\n";
+    return SimulationOutcome::Done;
+}
 
+// Function simulateIndels(): the whole simulation in memory: the variants sampled and implanted into simulated
+// sequences built from the sources (which are written to during the implanting and restored, see
+// implantVariants()). Returns 0 when the sequences and both maps are complete, 1 when the run has nothing to
+// do, 2 when the template file cannot be loaded.
+template <typename TOptions>
+int simulateIndels(TGenomeSet & genomes, TNameSet const & genomeNames, TNameIndex const & genomeIndexByName,
+                   TGenomeSet & simGenomes, TNameSet & simGenomeNames, TIndelInfos & indelInfos, TSnpInfos & snpInfos,
+                   TOptions & options)
+{
+    SimulationOutcome outcome = sampleVariants(indelInfos, snpInfos, genomes, genomeIndexByName, options);
+    if (outcome == SimulationOutcome::NothingToDo)
+        return 1;
+    if (outcome == SimulationOutcome::TemplatesLost)
+        return 2;
+    nameSimulatedGenomes(simGenomeNames, genomeNames, options.diploid);
+    resize(simGenomes, length(simGenomeNames));
     implantVariants(simGenomes, indelInfos, snpInfos, genomes, options);
     return 0;
 }
 
 }  // namespace seqan
 
-#endif  // TESSIRO_SIMULATION_SIMULATION_DRIVER_H_
+#endif  // TESSIRO_RUN_VARIANT_SIMULATION_H_

@@ -1,28 +1,15 @@
-// Building the simulated sequences: SNPs into per-haplotype copies, then indels between stretches of them.
+// Implanting the variants, haplotype by haplotype: which indels each haplotype takes, their positions in the
+// simulated sequences and the bases of random insertions. The walk builds sequences in memory when given a
+// builder, or only settles the variants, for the writers that stream the haplotypes from the source.
 #ifndef TESSIRO_SIMULATION_IMPLANTING_H_
 #define TESSIRO_SIMULATION_IMPLANTING_H_
 
 #include <iostream>
-#include <map>
 #include <vector>
 
 #include "simulation/random_draws.h"
 
 namespace seqan {
-
-// Which haplotype a pass builds. A haploid run makes one pass of kind Haploid.
-enum class Haplotype
-{
-    Haploid,
-    A,
-    B
-};
-
-template <typename TVariant>
-bool takesPart(TVariant const & variant, Haplotype haplotype)
-{
-    return haplotype == Haplotype::Haploid || (haplotype == Haplotype::A ? variant.inHaplotypeA : variant.inHaplotypeB);
-}
 
 // Function printSnpTrace(): one line per SNP, in key order.
 inline void printSnpTrace(TSnpInfos const & snpInfos)
@@ -32,69 +19,50 @@ inline void printSnpTrace(TSnpInfos const & snpInfos)
                   << "\tpos = " << it->second.originalPos << std::endl;
 }
 
-// A source base replaced by a SNP, to be put back after the pass.
-struct ReplacedBase
+// Class NoSequences: the walk's sink when only the variants are settled.
+struct NoSequences
 {
-    unsigned genomeId;
-    unsigned pos;
-    Dna5 base;
+    void reserve(unsigned, uint64_t) {}
+    void appendSource(unsigned, unsigned, uint64_t, uint64_t) {}
+    void appendLetters(unsigned, std::string const &) {}
+    void takeWholeSource(unsigned, unsigned) {}
 };
 
-// Function writeSnpsIntoSources(): writes the SNPs a haplotype carries into the sources themselves, so that
-// no SNP-carrying copy of the genome is needed; returns what to put back.
-template <typename TGenomeSet>
-std::vector<ReplacedBase> writeSnpsIntoSources(TGenomeSet & genomes, TSnpInfos const & snpInfos, Haplotype haplotype)
+// Class SequenceBuilder: the walk's sink that builds the simulated sequences in memory from sources that hold
+// the haplotype's SNPs.
+struct SequenceBuilder
 {
-    std::vector<ReplacedBase> replaced;
-    for (TSnpInfos::const_iterator it = snpInfos.begin(); it != snpInfos.end(); ++it)
+    TGenomeSet & simGenomes;
+    TGenomeSet const & sources;
+
+    void reserve(unsigned sim, uint64_t size) { seqan::reserve(simGenomes[sim], size, Exact()); }
+    void appendSource(unsigned sim, unsigned g, uint64_t begin, uint64_t end)
     {
-        SnpInfo const & snp = it->second;
-        if (!takesPart(snp, haplotype))
-            continue;
-        Dna5 & base = genomes[snp.genomeId][snp.originalPos];
-        replaced.push_back(ReplacedBase{snp.genomeId, snp.originalPos, base});
-        base = snp.base;
+        append(simGenomes[sim], infix(sources[g], begin, end));
     }
-    return replaced;
-}
+    void appendLetters(unsigned sim, std::string const & letters)
+    {
+        Dna5String & target = simGenomes[sim];
+        for (char c : letters)
+            appendValue(target, Dna5(c));
+    }
+    void takeWholeSource(unsigned sim, unsigned g) { simGenomes[sim] = sources[g]; }
+};
 
-// Function restoreSources(): puts back the bases writeSnpsIntoSources() replaced.
-template <typename TGenomeSet>
-void restoreSources(TGenomeSet & genomes, std::vector<ReplacedBase> const & replaced)
-{
-    for (size_t i = replaced.size(); i-- > 0;)
-        genomes[replaced[i].genomeId][replaced[i].pos] = replaced[i].base;
-}
-
-// Function canBeImplanted(): an indel that starts inside its sequence, whose deletion ends inside it and whose
-// copied stretch starts inside it.
-inline bool canBeImplanted(IndelInfo const & indel, uint64_t seqLength)
-{
-    int64_t pos = indel.originalPos;
-    if (static_cast<uint64_t>(pos) >= seqLength)
-        return false;
-    if (indel.size > 0)
-        return static_cast<uint64_t>(pos + indel.size) <= seqLength;
-    return !indel.duplication || pos + indel.size >= 0;
-}
-
-// Class ImplantingPass: builds the simulated sequences of one haplotype in one walk over the indels, writing
-// simPos of every implanted indel and of every SNP the haplotype carries. The sources hold the SNPs of this
-// haplotype during the pass.
-template <typename TGenomeSet>
+// Class ImplantingPass: one walk over the indels of one haplotype, writing simPos of every implanted indel and
+// of every SNP the haplotype carries, drawing the bases of random insertions, and handing every stretch of the
+// simulated sequences to the sink in order.
+template <typename TSources, typename TSink>
 class ImplantingPass
 {
 public:
-    ImplantingPass(TGenomeSet & simGenomes, TGenomeSet const & sources, Haplotype haplotype, int verbosity) :
-        simGenomes_(simGenomes), sources_(sources), sourceCount_(length(sources)), haplotype_(haplotype),
-        verbosity_(verbosity), implanted_(length(sources), false)
+    ImplantingPass(TSink & sink, TSources const & sources, Haplotype haplotype, int verbosity) :
+        sink_(sink), sources_(sources), sourceCount_(length(sources)), haplotype_(haplotype), verbosity_(verbosity),
+        implanted_(length(sources), false)
     {}
 
-    // Random insertion bases drawn in the A pass for insertions that B carries too, reused by the B pass.
-    typedef std::map<int64_t, Dna5String> TSharedInsertions;
-
     // Function run(): returns the keys of the indels this haplotype could not take.
-    std::vector<int64_t> run(TIndelInfos & indelInfos, TSnpInfos & snpInfos, TSharedInsertions & shared)
+    std::vector<int64_t> run(TIndelInfos & indelInfos, TSnpInfos & snpInfos)
     {
         reserveSimulatedSequences(indelInfos);
         std::vector<int64_t> refused;
@@ -106,7 +74,7 @@ public:
                 continue;
             for (; snp != snpInfos.end() && snp->first < it->first; ++snp)
                 placeSnp(snp->second);
-            if (!implant(it->first, indel, shared))
+            if (!implant(indel))
                 refused.push_back(it->first);
         }
         for (; snp != snpInfos.end(); ++snp)
@@ -137,7 +105,7 @@ private:
         }
         for (unsigned i = 0; i < sourceCount_; ++i)
             if (hasIndel[i])
-                reserve(simGenomes_[simIndex(i)], length(sources_[i]) + inserted[i], Exact());
+                sink_.reserve(simIndex(i), length(sources_[i]) + inserted[i]);
     }
 
     void switchTo(unsigned source)
@@ -152,12 +120,12 @@ private:
 
     void appendRestOfCurrent()
     {
-        Dna5String const & copy = sources_[current_];
-        if (implanted_[current_] && lastOriPos_ != length(copy))
-            append(simGenomes_[simIndex(current_)], infix(copy, lastOriPos_, length(copy)));
+        uint64_t const end = length(sources_[current_]);
+        if (implanted_[current_] && lastOriPos_ != end)
+            sink_.appendSource(simIndex(current_), current_, lastOriPos_, end);
     }
 
-    bool implant(int64_t key, IndelInfo & indel, TSharedInsertions & shared)
+    bool implant(IndelInfo & indel)
     {
         unsigned g = indel.genomeId;
         switchTo(g);
@@ -167,16 +135,15 @@ private:
             std::cout << "lastOriPos > chromosomalPos ! darf nicht" << std::endl;
             return false;
         }
-        Dna5String const & copy = sources_[g];
-        if (!canBeImplanted(indel, length(copy)))
+        if (!fitsItsSequence(indel, length(sources_[g])))
             return false;
         if (verbosity_ >= 3)
         {
             std::cout << "Position " << chromosomalPos << " on sequence " << g << "." << std::endl;
             std::cout << "lastOriPos = " << lastOriPos_ << " chromosomalPos = " << chromosomalPos << std::endl;
         }
-        Dna5String & sim = simGenomes_[simIndex(g)];
-        append(sim, infix(copy, lastOriPos_, chromosomalPos));
+        unsigned const sim = simIndex(g);
+        sink_.appendSource(sim, g, lastOriPos_, chromosomalPos);
         if (verbosity_ >= 3)
             std::cout << "IndelSize " << indel.size << "." << std::endl;
         implanted_[g] = true;
@@ -190,9 +157,9 @@ private:
         }
         uint64_t insertLength = static_cast<uint64_t>(-static_cast<int64_t>(indel.size));
         if (indel.duplication)
-            append(sim, infix(copy, chromosomalPos - insertLength, chromosomalPos));
+            sink_.appendSource(sim, g, chromosomalPos - insertLength, chromosomalPos);
         else
-            appendRandomBases(sim, key, indel, insertLength, shared);
+            sink_.appendLetters(sim, randomInsertion(indel, insertLength));
         indel.simPos = static_cast<unsigned>(simLength_ + (chromosomalPos - lastOriPos_));
         simLength_ = indel.simPos + insertLength;
         lastOriPos_ = chromosomalPos;
@@ -200,25 +167,12 @@ private:
     }
 
     // A homozygous insertion is one allele: the B pass inserts the bases the A pass drew.
-    void appendRandomBases(Dna5String & sim, int64_t key, IndelInfo const & indel, uint64_t insertLength,
-                           TSharedInsertions & shared)
+    std::string const & randomInsertion(IndelInfo & indel, uint64_t insertLength)
     {
         if (haplotype_ == Haplotype::B && indel.inHaplotypeA)
-        {
-            typename TSharedInsertions::iterator drawn = shared.find(key);
-            if (drawn != shared.end())
-            {
-                append(sim, drawn->second);
-                return;
-            }
-        }
-        Dna5String bases;
-        resize(bases, insertLength, Exact());
-        for (uint64_t k = 0; k < insertLength; ++k)
-            bases[k] = Dna5(static_cast<unsigned>(rand()) % 4);
-        append(sim, bases);
-        if (haplotype_ == Haplotype::A && indel.inHaplotypeB)
-            shared[key] = bases;
+            return indel.insertedBases;
+        indel.insertedBases = drawBases(insertLength);
+        return indel.insertedBases;
     }
 
     // A SNP's position in this haplotype's sequence, from the indels implanted before or at it.
@@ -240,11 +194,11 @@ private:
         appendRestOfCurrent();
         for (unsigned i = 0; i < sourceCount_; ++i)
             if (!implanted_[i])
-                simGenomes_[simIndex(i)] = sources_[i];
+                sink_.takeWholeSource(simIndex(i), i);
     }
 
-    TGenomeSet & simGenomes_;
-    TGenomeSet const & sources_;
+    TSink & sink_;
+    TSources const & sources_;
     unsigned sourceCount_;
     Haplotype haplotype_;
     int verbosity_;
@@ -273,6 +227,94 @@ inline void dropRefusedIndels(TIndelInfos & indelInfos, std::vector<int64_t> con
         if (haplotype == Haplotype::Haploid || (!indel.inHaplotypeA && !indel.inHaplotypeB))
             indelInfos.erase(it);
     }
+}
+
+// Function runHaplotypes(): the haplotypes of a run in their order.
+inline std::vector<Haplotype> runHaplotypes(bool diploid)
+{
+    return diploid ? std::vector<Haplotype>{Haplotype::A, Haplotype::B} : std::vector<Haplotype>{Haplotype::Haploid};
+}
+
+// Function announceImplanting(): the lines that open the implanting.
+template <typename TOptions>
+void announceImplanting(TSnpInfos const & snpInfos, TOptions const & options)
+{
+    if (options.verbosity >= 1)
+        std::cout << "Start implanting SNPs." << std::endl;
+    if (options.verbosity >= 2)
+        printSnpTrace(snpInfos);
+    if (options.verbosity >= 1)
+        std::cout << "Start implanting indels." << std::endl;
+}
+
+// Function settleVariants(): the implanting without sequences: every haplotype's indels, positions and inserted
+// bases are settled exactly as implantVariants() settles them, for the writers that stream the haplotypes.
+template <typename TSources, typename TOptions>
+void settleVariants(TIndelInfos & indelInfos, TSnpInfos & snpInfos, TSources const & sources, TOptions const & options)
+{
+    announceImplanting(snpInfos, options);
+    NoSequences sink;
+    for (Haplotype haplotype : runHaplotypes(options.diploid))
+    {
+        ImplantingPass<TSources, NoSequences> pass(sink, sources, haplotype, options.verbosity);
+        dropRefusedIndels(indelInfos, pass.run(indelInfos, snpInfos), haplotype);
+    }
+    if (options.diploid && options.verbosity >= 2)
+        std::cout << "Simulated diploid genome.\n";
+}
+
+// A source base replaced by a SNP, to be put back after the pass.
+struct ReplacedBase
+{
+    unsigned genomeId;
+    unsigned pos;
+    Dna5 base;
+};
+
+// Function writeSnpsIntoSources(): writes the SNPs a haplotype carries into the sources themselves, so that
+// no SNP-carrying copy of the genome is needed; returns what to put back.
+inline std::vector<ReplacedBase> writeSnpsIntoSources(TGenomeSet & genomes, TSnpInfos const & snpInfos,
+                                                      Haplotype haplotype)
+{
+    std::vector<ReplacedBase> replaced;
+    for (TSnpInfos::const_iterator it = snpInfos.begin(); it != snpInfos.end(); ++it)
+    {
+        SnpInfo const & snp = it->second;
+        if (!takesPart(snp, haplotype))
+            continue;
+        Dna5 & base = genomes[snp.genomeId][snp.originalPos];
+        replaced.push_back(ReplacedBase{snp.genomeId, snp.originalPos, base});
+        base = snp.base;
+    }
+    return replaced;
+}
+
+// Function restoreSources(): puts back the bases writeSnpsIntoSources() replaced.
+inline void restoreSources(TGenomeSet & genomes, std::vector<ReplacedBase> const & replaced)
+{
+    for (size_t i = replaced.size(); i-- > 0;)
+        genomes[replaced[i].genomeId][replaced[i].pos] = replaced[i].base;
+}
+
+// Function implantVariants(): builds every simulated sequence in memory from stretches of its source, carrying
+// the SNPs of its haplotype, with the indels implanted. The SNPs are written into the sources for the time of a
+// pass and taken out again, so the sources are unchanged afterwards.
+template <typename TOptions>
+void implantVariants(TGenomeSet & simGenomes, TIndelInfos & indelInfos, TSnpInfos & snpInfos, TGenomeSet & genomes,
+                     TOptions const & options)
+{
+    announceImplanting(snpInfos, options);
+    SequenceBuilder sink{simGenomes, genomes};
+    for (Haplotype haplotype : runHaplotypes(options.diploid))
+    {
+        std::vector<ReplacedBase> replaced = writeSnpsIntoSources(genomes, snpInfos, haplotype);
+        ImplantingPass<TGenomeSet, SequenceBuilder> pass(sink, genomes, haplotype, options.verbosity);
+        std::vector<int64_t> refused = pass.run(indelInfos, snpInfos);
+        restoreSources(genomes, replaced);
+        dropRefusedIndels(indelInfos, refused, haplotype);
+    }
+    if (options.diploid && options.verbosity >= 2)
+        std::cout << "Simulated diploid genome.\n";
 }
 
 }  // namespace seqan

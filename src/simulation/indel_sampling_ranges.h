@@ -5,35 +5,10 @@
 #include <iostream>
 #include <vector>
 
+#include "simulation/placement_settings.h"
 #include "simulation/random_draws.h"
 
 namespace seqan {
-
-// Function normaliseRangeProbs(): gives every bucket the same weight unless there is one weight per bucket,
-// then scales the weights to sum 1. Returns false, after the message, when the weights are unusable.
-template <typename TOptions>
-bool normaliseRangeProbs(TOptions & options)
-{
-    if (length(options.rangeProbs) != length(options.ranges))
-    {
-        if (options.verbosity >= 1)
-            std::cout << "No range probabilities given. Using same probability for each bucket.\n";
-        clear(options.rangeProbs);
-        for (unsigned i = 0; i < length(options.ranges); ++i)
-            appendValue(options.rangeProbs, 0.2);
-    }
-    double sum = 0;
-    for (unsigned i = 0; i < length(options.rangeProbs); ++i)
-        sum += options.rangeProbs[i];
-    if (empty(options.rangeProbs) || sum < 1e-8)
-    {
-        std::cout << "Something wrong with range probabilities.\nExiting...\n";
-        return false;
-    }
-    for (unsigned i = 0; i < length(options.rangeProbs); ++i)
-        options.rangeProbs[i] /= sum;
-    return true;
-}
 
 // Function printDoubles(): every value followed by a tab, then a line end.
 template <typename TStream>

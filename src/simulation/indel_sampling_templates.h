@@ -7,20 +7,10 @@
 #include <iostream>
 #include <iterator>
 
-#include "annotation/template_reader.h"
 #include "simulation/random_draws.h"
 #include "simulation/template_thinning.h"
 
 namespace seqan {
-
-// How a template sampling ended; the driver ends the run when the file could not be loaded, but goes on after a
-// shortfall.
-enum class TemplateSampling
-{
-    AllPlaced,  // numIndels indels placed
-    Shortfall,  // no template to draw, or the trial cap ran out first
-    NotLoaded   // the template file cannot be opened
-};
 
 // Function isTemplateTooClose(): true when a key of indelInfos lies less than minDistance from pos. The
 // distances are unsigned, so a negative minDistance refuses every candidate that has a neighbour.
@@ -51,47 +41,23 @@ bool isTemplateTooClose(TIndelInfos const & indelInfos, int64_t pos, TOptions co
     return false;
 }
 
-// Function fitsItsSequence(): the implanting reads no base outside the sequence: the position lies inside it
-// (a start of 0 wraps), a deletion ends inside it, and a duplication copies only bases of it.
-template <typename TSequence>
-bool fitsItsSequence(IndelInfo const & indel, TSequence const & sequence)
+// Function sampleIndelsFromTemplates(): thins the templates to the bucket weights when buckets are given, and
+// places numIndels of them, drawn with replacement, at their own positions, each at least minDistance from the
+// others and away from N. Diploid runs draw the genotype of each placed indel. Returns false when there is no
+// template to draw or the trial cap ran out first.
+template <typename TOptions, typename TGenomeSet>
+bool sampleIndelsFromTemplates(TIndelInfos & indelInfos, String<IndelInfo> & templateIndels,
+                               TGenomeOffsets const & genomeOffsets, TGenomeSet const & genomes, TOptions & options)
 {
-    int64_t const seqLength = static_cast<int64_t>(length(sequence));
-    int64_t const pos = indel.originalPos;
-    if (pos >= seqLength)
-        return false;
-    if (indel.size > 0 && pos + indel.size > seqLength)
-        return false;
-    if (indel.duplication && pos + indel.size < 0)
-        return false;
-    return true;
-}
-
-// Function sampleIndelsFromGff(): loads the templates of options.inputIndel, thins them to the bucket weights
-// when buckets are given, and places numIndels of them, drawn with replacement, at their own positions, each
-// at least minDistance from the others and away from N. Diploid runs draw the genotype of each placed indel.
-template <typename TOptions, typename TNameIndex, typename TGenomeSet>
-TemplateSampling sampleIndelsFromGff(TIndelInfos & indelInfos, TGenomeOffsets const & genomeOffsets,
-                                     TGenomeSet const & genomes, TNameIndex const & genomeIndexByName,
-                                     TOptions & options)
-{
-    if (options.verbosity >= 1)
-        std::cout << "Start generating positions." << std::endl;
-    String<IndelInfo> templateIndels;
-    if (readGFF(toCString(options.inputIndel), templateIndels, genomes, genomeIndexByName, options) > 0)
-    {
-        std::cerr << "Template indels " << options.inputIndel << " can't be loaded." << std::endl;
-        return TemplateSampling::NotLoaded;
-    }
     if (options.verbosity >= 1)
         std::cout << "Number of indels to sample from: " << length(templateIndels) << std::endl;
     if (!empty(options.ranges))
         reduceIndelSetAccordingToProbs(templateIndels, options);
     uint64_t const templateCount = length(templateIndels);
     if (options.numIndels == 0)
-        return TemplateSampling::AllPlaced;
+        return true;
     if (templateCount == 0)
-        return TemplateSampling::Shortfall;
+        return false;
 
     uint64_t placed = 0;
     for (TrialBudget budget(options.numIndels); budget.next();)
@@ -107,10 +73,9 @@ TemplateSampling sampleIndelsFromGff(TIndelInfos & indelInfos, TGenomeOffsets co
             continue;
         if (isTemplateTooClose(indelInfos, pos, options))
             continue;
-        Dna5String const & sequence = genomes[drawn.genomeId];
-        if (!isNFreeWindow(sequence, drawn.originalPos, options.nFreeMargin))
+        if (!isNFreeWindow(genomes[drawn.genomeId], drawn.originalPos, options.nFreeMargin))
             continue;
-        if (!fitsItsSequence(drawn, sequence))
+        if (!fitsItsSequence(drawn, length(genomes[drawn.genomeId])))
             continue;
 
         IndelInfo indel = drawn;
@@ -125,18 +90,9 @@ TemplateSampling sampleIndelsFromGff(TIndelInfos & indelInfos, TGenomeOffsets co
         if (options.verbosity >= 2)
             printProgress(std::cout, placed);
         if (placed >= options.numIndels)
-            return TemplateSampling::AllPlaced;
+            return true;
     }
-    return TemplateSampling::Shortfall;
-}
-
-// Function simulateIndelsFromGff(): as sampleIndelsFromGff(); true when numIndels indels were placed.
-template <typename TOptions, typename TNameIndex, typename TGenomeSet>
-bool simulateIndelsFromGff(TIndelInfos & indelInfos, TGenomeOffsets const & genomeOffsets,
-                           TGenomeSet const & genomes, TNameIndex const & genomeIndexByName, TOptions & options)
-{
-    return sampleIndelsFromGff(indelInfos, genomeOffsets, genomes, genomeIndexByName, options) ==
-           TemplateSampling::AllPlaced;
+    return false;
 }
 
 }  // namespace seqan

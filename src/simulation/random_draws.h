@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 #include "model/variant_records.h"
+#include "model/run_options.h"
 
 namespace seqan {
 
@@ -27,6 +29,15 @@ inline uint64_t drawPosition(uint64_t total)
 inline double drawFraction()
 {
     return rand() / 2147483647.0;
+}
+
+// Function drawBases(): count random bases, one draw each.
+inline std::string drawBases(uint64_t count)
+{
+    std::string bases(count, 'A');
+    for (uint64_t k = 0; k < count; ++k)
+        bases[k] = "ACGT"[static_cast<unsigned>(rand()) % 4];
+    return bases;
 }
 
 // Function setGenotype(): r below 0.333333333 gives haplotype A alone, above 0.666666666 haplotype B alone,

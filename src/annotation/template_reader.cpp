@@ -1,0 +1,424 @@
+#include "annotation/template_reader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "io/whole_file.h"
+
+namespace seqan {
+
+namespace {
+
+// Class GffCursor: the bytes of a template file with one current character, read ahead. Once the input is
+// used up, ended() is true and the current character is no longer part of the input; every token that would
+// have to begin with it finds nothing to read. The token loops scan the buffer directly: a million-line file
+// is read in well under a second.
+class GffCursor
+{
+public:
+    GffCursor(char const * data, size_t length) : data_(data), length_(length), pos_(0), ended_(length == 0) {}
+
+    bool ended() const { return ended_; }
+    char current() const { return data_[pos_]; }
+    size_t position() const { return pos_; }
+    char const * at(size_t pos) const { return data_ + pos; }
+    // End of the token that started at start: the current character, or the end of the input.
+    size_t tokenEnd() const { return ended_ ? length_ : pos_; }
+
+    // Function advance(): reads the next character into the current one.
+    void advance()
+    {
+        if (pos_ + 1 < length_)
+            ++pos_;
+        else
+            ended_ = true;
+    }
+
+    // Function atLineEnd(): a newline, or a carriage return that no newline follows (a carriage return
+    // before a newline is left to the newline, so that Windows line ends read like Unix ones).
+    bool atLineEnd() const { return data_[pos_] == '\n' || isLoneCarriageReturn(pos_); }
+
+    // Function skipWhitespace(): every character of code 32 or below, across line ends.
+    void skipWhitespace()
+    {
+        if (ended_)
+            return;
+        size_t p = pos_;
+        while (p < length_ && static_cast<unsigned char>(data_[p]) <= 32)
+            ++p;
+        moveTo(p);
+    }
+
+    // Function skipLine(): up to and including the next newline.
+    void skipLine()
+    {
+        if (ended_)
+            return;
+        void const * newline = std::memchr(data_ + pos_, '\n', length_ - pos_);
+        moveTo(newline == nullptr ? length_ : static_cast<char const *>(newline) - data_ + 1);
+    }
+
+    // Function skipToSemicolonOrLineEnd(): from the current character on, up to a ";" or a line end, which
+    // becomes the current character, or up to the end of the input.
+    void skipToSemicolonOrLineEnd()
+    {
+        if (ended_)
+            return;
+        size_t p = pos_;
+        while (p < length_ && data_[p] != ';' && data_[p] != '\n' && !isLoneCarriageReturn(p))
+            ++p;
+        moveTo(p);
+    }
+
+    // Function readWord(): the current character, then everything up to a blank or a line end. A word that
+    // begins with a line end is that one character; one that begins with a blank runs on like any other.
+    void readWord()
+    {
+        size_t p = pos_ + 1;
+        if (!atLineEnd())
+            while (p < length_ && !isWordStop(p))
+                ++p;
+        moveTo(p);
+    }
+
+    // Function atLastCharacter(): no character follows the current one.
+    bool atLastCharacter() const { return !ended_ && pos_ + 1 == length_; }
+
+    // Function readDigits(): the current character (a sign or anything else), then every digit; with dots too
+    // when decimal is set.
+    void readDigits(bool decimal)
+    {
+        size_t p = pos_ + 1;
+        while (p < length_ && ((data_[p] >= '0' && data_[p] <= '9') || (decimal && data_[p] == '.')))
+            ++p;
+        moveTo(p);
+    }
+
+    // Function readIdentifier(): the current character whatever it is, then every letter, digit and one of
+    // - . / : _ |.
+    void readIdentifier()
+    {
+        size_t p = pos_ + 1;
+        while (p < length_ && isIdentifierChar(data_[p]))
+            ++p;
+        moveTo(p);
+    }
+
+private:
+    // Function moveTo(): p becomes the current character; past the last character the input has ended.
+    void moveTo(size_t p)
+    {
+        if (p < length_)
+            pos_ = p;
+        else
+            ended_ = true;
+    }
+
+    bool isLoneCarriageReturn(size_t p) const
+    {
+        return data_[p] == '\r' && !(p + 1 < length_ && data_[p + 1] == '\n');
+    }
+
+    bool isWordStop(size_t p) const
+    {
+        char c = data_[p];
+        return c == ' ' || c == '\t' || c == '\n' || isLoneCarriageReturn(p);
+    }
+
+    static bool isIdentifierChar(char c)
+    {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '.' || c == '/' || c == ':' || c == '_' || c == '|';
+    }
+
+    char const * data_;
+    size_t length_;
+    size_t pos_;
+    bool ended_;
+};
+
+// Function gffNumber(): the token text [first, last) converted as atoi converts it alone. A sign and up to
+// 18 digits, the usual case, are converted here (atoi gives the low 32 bits of that value too); anything else
+// goes through atoi on a copy, which stops the conversion at the token's end.
+inline int gffNumber(std::string & scratch, char const * first, char const * last)
+{
+    char const * digits = first + (first < last && (*first == '-' || *first == '+'));
+    if (digits < last && last - digits <= 18 && *digits >= '0' && *digits <= '9')
+    {
+        uint64_t value = 0;
+        for (char const * d = digits; d < last; ++d)
+            value = value * 10 + static_cast<unsigned>(*d - '0');
+        if (*first == '-')
+            value = 0 - value;
+        return static_cast<int>(static_cast<uint32_t>(value));
+    }
+    scratch.assign(first, last);
+    return std::atoi(scratch.c_str());
+}
+
+// Function gffDecimal(): the token text [first, last) converted as atof converts it alone.
+inline double gffDecimal(std::string & scratch, char const * first, char const * last)
+{
+    scratch.assign(first, last);
+    return std::atof(scratch.c_str());
+}
+
+// Function assignGffToken(): the token text [first, last) as a CharString.
+inline void assignGffToken(CharString & target, char const * first, char const * last)
+{
+    resize(target, static_cast<size_t>(last - first));
+    std::copy(first, last, begin(target, Standard()));
+}
+
+// Function tokenEquals(): the token text is exactly word.
+inline bool tokenEquals(char const * first, char const * last, char const * word)
+{
+    size_t n = std::strlen(word);
+    return static_cast<size_t>(last - first) == n && std::equal(first, last, word);
+}
+
+inline bool tokenEquals(char const * first, char const * last, std::string const & word)
+{
+    return static_cast<size_t>(last - first) == word.size() && std::equal(first, last, word.begin());
+}
+
+// What became of one line of a template file.
+enum class GffLine
+{
+    Accepted,  // record filled
+    Dropped,   // end past the sequence end
+    CutShort   // the input ended inside the columns
+};
+
+// Function printGffToken(): the trace of one token.
+inline void printGffToken(char const * first, char const * last, char const * suffix)
+{
+    std::cout.write(first, last - first);
+    std::cout << suffix;
+}
+
+// Function readGffColumns(): columns 2 to 9 of a line whose sequence name is known, into record. Every column
+// token needs a character of its own: a line whose input ends before its ID value (or inside a size value) is
+// cut short, so that no column is filled from the end of the input.
+GffLine readGffColumns(IndelInfo & record, GffCursor & in, uint64_t sequenceLength, std::string & scratch,
+                       bool trace)
+{
+    size_t start = 0;
+    for (int column = 0; column < 2; ++column)  // source, feature type
+    {
+        in.skipWhitespace();
+        if (in.ended())
+            return GffLine::CutShort;
+        start = in.position();
+        in.readWord();
+        if (trace)
+            printGffToken(in.at(start), in.at(in.tokenEnd()), "\t");
+    }
+
+    in.skipWhitespace();
+    if (in.ended())
+        return GffLine::CutShort;
+    start = in.position();
+    in.readDigits(false);
+    int const first = gffNumber(scratch, in.at(start), in.at(in.tokenEnd()));
+    record.originalPos = static_cast<unsigned>(first) - 1u;  // a start of 0 wraps; the sampler refuses it
+    if (trace)
+        std::cout << record.originalPos << "\t";
+
+    in.skipWhitespace();
+    if (in.ended())
+        return GffLine::CutShort;
+    start = in.position();
+    in.readDigits(false);
+    int const last = gffNumber(scratch, in.at(start), in.at(in.tokenEnd()));
+    record.size = static_cast<int>(static_cast<unsigned>(last) - record.originalPos);
+    if (static_cast<uint64_t>(static_cast<unsigned>(last)) > sequenceLength)
+        return GffLine::Dropped;
+
+    in.skipWhitespace();
+    if (in.ended())
+        return GffLine::CutShort;
+    int score = 1000;  // "." stands for the highest score
+    if (in.current() == '.')
+    {
+        in.advance();
+    }
+    else
+    {
+        start = in.position();
+        in.readDigits(true);
+        double value = gffDecimal(scratch, in.at(start), in.at(in.tokenEnd()));
+        score = value >= 2147483647.0 ? INT_MAX : value <= -2147483648.0 ? INT_MIN : static_cast<int>(value);
+    }
+    if (trace)
+        std::cout << score << "\t";
+
+    for (int column = 0; column < 2; ++column)  // strand and frame, one character each
+    {
+        in.skipWhitespace();
+        if (in.ended())
+            return GffLine::CutShort;
+        in.advance();
+    }
+    in.skipWhitespace();
+    if (in.ended())
+        return GffLine::CutShort;
+
+    start = in.position();
+    in.readIdentifier();
+    char const * keyFirst = in.at(start);
+    char const * keyLast = in.at(in.tokenEnd());
+    if (trace)
+        printGffToken(keyFirst, keyLast, "\n");
+    if (!tokenEquals(keyFirst, keyLast, "ID"))
+        std::cout << "first feature field should be 'ID'" << std::endl;
+    if (in.ended())
+        return GffLine::CutShort;
+    in.advance();  // "="
+    if (in.ended())
+        return GffLine::CutShort;
+    start = in.position();
+    in.readIdentifier();
+    assignGffToken(record.id, in.at(start), in.at(in.tokenEnd()));
+    if (trace)
+        std::cout << "myID = " << record.id << "\n";
+
+    // Further attributes, ";"-separated, up to the end of the line.
+    while (true)
+    {
+        in.skipToSemicolonOrLineEnd();
+        if (in.ended() || in.current() != ';')
+            return GffLine::Accepted;
+        in.advance();
+        if (in.ended() || in.atLineEnd())
+            return GffLine::Accepted;
+        start = in.position();
+        in.readIdentifier();
+        keyFirst = in.at(start);
+        keyLast = in.at(in.tokenEnd());
+        if (trace)
+            printGffToken(keyFirst, keyLast, " in features\n");
+        if (tokenEquals(keyFirst, keyLast, "size"))
+        {
+            if (!in.ended())
+                in.advance();  // "="
+            if (in.ended())
+                return GffLine::CutShort;
+            start = in.position();
+            in.readDigits(false);
+            record.size = gffNumber(scratch, in.at(start), in.at(in.tokenEnd()));
+            if (trace)
+                std::cout << record.size << " indel size\n";
+        }
+        else if (tokenEquals(keyFirst, keyLast, "duplication"))
+        {
+            record.duplication = true;  // whatever its value, 0 included
+        }
+    }
+}
+
+// Function parseGffText(): the records of a template file held in memory, appended to templateIndels in file
+// order. Returns maxAbs, the largest |size| among the accepted records, at least 1.
+}  // namespace
+
+int64_t parseGffText(String<IndelInfo> & templateIndels, char const * data, size_t dataLength,
+                     TemplateTargets const & targets, bool trace, char const * path)
+{
+    TNameIndex const & genomeIndexByName = targets.indexByName;
+    int64_t maxAbs = 1;
+    GffCursor in(data, dataLength);
+    CharString name;
+    std::string scratch;
+    // The lines of one sequence usually follow one another: the last lookup is kept.
+    std::string lastName;
+    TNameIndex::const_iterator lastFound = genomeIndexByName.end();
+    bool looked = false;
+    int lastPrefix = 0;  // 3 when the last name was found without its chr
+
+    // After the first record, a current character with nothing behind it ends the reading as well.
+    for (bool first = true; !in.ended() && (first || !in.atLastCharacter()); first = false)
+    {
+        // Up to two comment lines are passed here; a third one in a row reads as a record named "#...", which
+        // no sequence is called, and is dropped with its line.
+        if (in.current() == '#')
+            in.skipLine();
+        in.skipWhitespace();
+        if (!in.ended() && in.current() == '#')
+            in.skipLine();
+        if (in.ended())
+            break;
+
+        size_t const lineStart = in.position();
+        in.readWord();
+        char const * wordFirst = in.at(lineStart);
+        char const * nameLast = in.at(in.tokenEnd());
+        if (!looked || !tokenEquals(wordFirst, nameLast, lastName))
+        {
+            // A name is looked up as written, then without a leading chr, so that chr1 finds a sequence named 1
+            // and an info file of a genome named chr1 ... reads back onto that genome.
+            assignGffToken(name, wordFirst, nameLast);
+            lastFound = genomeIndexByName.find(name);
+            lastPrefix = 0;
+            bool const chrPrefix =
+                nameLast - wordFirst >= 3 && wordFirst[0] == 'c' && wordFirst[1] == 'h' && wordFirst[2] == 'r';
+            if (lastFound == genomeIndexByName.end() && chrPrefix)
+            {
+                assignGffToken(name, wordFirst + 3, nameLast);
+                lastFound = genomeIndexByName.find(name);
+                lastPrefix = 3;
+            }
+            lastName.assign(wordFirst, nameLast);
+            looked = true;
+        }
+        if (trace)
+            printGffToken(wordFirst + lastPrefix, nameLast, "\t");
+        if (lastFound == genomeIndexByName.end())
+        {
+            in.skipLine();
+            continue;
+        }
+
+        // The record is filled in place, so that its ID is copied once.
+        appendValue(templateIndels, IndelInfo());
+        IndelInfo & record = back(templateIndels);
+        record.genomeId = lastFound->second;
+        GffLine outcome = readGffColumns(record, in, targets.lengths[record.genomeId], scratch, trace);
+        if (outcome != GffLine::Accepted)
+            eraseBack(templateIndels);
+        if (outcome == GffLine::CutShort)
+        {
+            size_t const line = 1 + std::count(data, data + lineStart, '\n');
+            std::cerr << "Template indels " << path << ": line " << line
+                      << " ends inside its columns and is dropped." << std::endl;
+            break;
+        }
+        if (outcome == GffLine::Dropped)
+        {
+            in.skipLine();
+            continue;
+        }
+        maxAbs = std::max(maxAbs, std::abs(static_cast<int64_t>(back(templateIndels).size)));
+        in.skipWhitespace();
+    }
+    return maxAbs;
+}
+
+bool readTemplateFile(String<IndelInfo> & templateIndels, int64_t & maxAbs, char const * path,
+                      TemplateTargets const & targets, bool trace)
+{
+    std::string content;
+    if (!readWholeFile(content, path))
+        return false;
+    clear(templateIndels);
+    // One record per line at most; reserving spares the copies of regrowing a million-line set.
+    reserve(templateIndels, std::count(content.begin(), content.end(), '\n') + 1, Exact());
+    maxAbs = parseGffText(templateIndels, content.data(), content.size(), targets, trace, path);
+    return true;
+}
+
+}  // namespace seqan

@@ -1,0 +1,57 @@
+// A haplotype's letters described, not held: stretches of the packed source and literal letters (SNP bases,
+// inserted bases, header lines), from which any range of the output can be filled on demand.
+#ifndef TESSIRO_GENOME_HAPLOTYPE_LAYOUT_H_
+#define TESSIRO_GENOME_HAPLOTYPE_LAYOUT_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "genome/packed_genome.h"
+
+namespace seqan {
+
+// Class HaplotypeLayout: the output as a list of pieces in order. Filling is const and may run in several
+// threads at once.
+class HaplotypeLayout
+{
+public:
+    explicit HaplotypeLayout(PackedGenome const & genome) : genome_(genome) {}
+
+    void addLiteral(char const * letters, size_t count);
+    void addLiteral(std::string const & letters) { addLiteral(letters.data(), letters.size()); }
+    void addSource(unsigned g, uint64_t begin, uint64_t end);
+
+    uint64_t size() const { return pieces_.empty() ? 0 : pieces_.back().outEnd; }
+    // Function fill(): the count letters from output position begin on, into out.
+    void fill(uint64_t begin, size_t count, char * out) const;
+    // Function letters(): the whole output as a string (small layouts: VCF alleles, tests).
+    std::string letters() const;
+    void clear();
+
+private:
+    struct Piece
+    {
+        uint64_t outEnd;  // output length after the piece
+        uint64_t from;    // source position, or offset in the literal pool
+        uint32_t genomeId;
+        bool literal;
+    };
+
+    PackedGenome const & genome_;
+    std::vector<Piece> pieces_;
+    std::string pool_;
+};
+
+// Function addHaplotypeStretch(): the letters haplotype h holds in place of the source bases [begin, end) of
+// sequence g (whose first base has the key sequenceStart in the variant maps): the source with the SNPs that h
+// carries there, less the stretches its deletions remove, with its insertions put in. An insertion at begin
+// belongs to the stretch only when begin is 0; one at end belongs to it. A duplication copies the source bases
+// before it with the haplotype's SNPs in place.
+void addHaplotypeStretch(HaplotypeLayout & layout, PackedGenome const & genome, TIndelInfos const & indelInfos,
+                         TSnpInfos const & snpInfos, Haplotype h, unsigned g, uint64_t sequenceStart, uint64_t begin,
+                         uint64_t end);
+
+}  // namespace seqan
+
+#endif  // TESSIRO_GENOME_HAPLOTYPE_LAYOUT_H_

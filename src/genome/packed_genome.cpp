@@ -1,0 +1,435 @@
+#include "genome/packed_genome.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace seqan {
+
+namespace {
+
+constexpr unsigned char kNCode = 4;
+
+// Byte to two-bit code: A 0, C 1, T and U 2, G 3 in either case; every other byte kNCode.
+struct CodeTable
+{
+    unsigned char code[256];
+    unsigned char ordinal[256];  // byte to Dna5 ordinal, for plain sequences
+    CodeTable()
+    {
+        std::fill(code, code + 256, kNCode);
+        std::fill(ordinal, ordinal + 256, 4);
+        char const * letters = "ACGTUacgtu";
+        unsigned char const ordinals[10] = {0, 1, 2, 3, 3, 0, 1, 2, 3, 3};
+        for (unsigned k = 0; k < 10; ++k)
+        {
+            unsigned char c = static_cast<unsigned char>(letters[k]);
+            code[c] = (c >> 1) & 3;
+            ordinal[c] = ordinals[k];
+        }
+    }
+};
+
+CodeTable const & codeTable()
+{
+    static CodeTable const table;
+    return table;
+}
+
+char const kCodeLetters[4] = {'A', 'C', 'T', 'G'};
+unsigned char const kCodeOrdinals[4] = {0, 1, 3, 2};
+char const kOrdinalLetters[5] = {'A', 'C', 'G', 'T', 'N'};
+
+// Packed byte to its four letters, the lowest code first.
+struct LetterTable
+{
+    char letters[256][4];
+    LetterTable()
+    {
+        for (unsigned b = 0; b < 256; ++b)
+            for (unsigned k = 0; k < 4; ++k)
+                letters[b][k] = kCodeLetters[(b >> (2 * k)) & 3];
+    }
+};
+
+LetterTable const & letterTable()
+{
+    static LetterTable const table;
+    return table;
+}
+
+size_t pageRounded(size_t size)
+{
+    size_t const page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return (size + page - 1) / page * page;
+}
+
+// The runs of [first, last) with end above begin and begin below end.
+std::pair<NRun const *, NRun const *> runsMeeting(NRun const * first, NRun const * last, uint64_t begin, uint64_t end)
+{
+    NRun const * from = std::upper_bound(first, last, begin,
+                                         [](uint64_t pos, NRun const & run) { return pos < run.end; });
+    NRun const * to = from;
+    while (to != last && to->begin < end)
+        ++to;
+    return std::make_pair(from, to);
+}
+
+}  // namespace
+
+GrowableBytes::~GrowableBytes()
+{
+    clear();
+}
+
+void GrowableBytes::clear()
+{
+    if (data_ != nullptr)
+        munmap(data_, capacity_);
+    data_ = nullptr;
+    size_ = 0;
+    capacity_ = 0;
+}
+
+void GrowableBytes::swap(GrowableBytes & other) noexcept
+{
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+}
+
+bool GrowableBytes::ensureCapacity(size_t capacity)
+{
+    if (capacity <= capacity_)
+        return true;
+    size_t const grown = pageRounded(std::max({capacity, 2 * capacity_, size_t(1) << 20}));
+    void * memory = data_ == nullptr
+                        ? mmap(nullptr, grown, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                        : mremap(data_, capacity_, grown, MREMAP_MAYMOVE);
+    if (memory == MAP_FAILED)
+        return false;
+    data_ = static_cast<unsigned char *>(memory);
+    capacity_ = grown;
+    return true;
+}
+
+uint64_t PackedGenome::totalLength() const
+{
+    uint64_t total = 0;
+    for (PackedSequenceInfo const & info : sequences_)
+        total += info.length;
+    return total;
+}
+
+Dna5 PackedGenome::base(unsigned g, uint64_t pos) const
+{
+    PackedSequenceInfo const & info = sequences_[g];
+    if (info.plainIndex >= 0)
+        return Dna5(plain_[info.plainIndex].data()[pos]);
+    NRun const * first = runs_.data() + info.runsBegin;
+    NRun const * last = runs_.data() + info.runsEnd;
+    NRun const * above = std::upper_bound(first, last, pos, [](uint64_t p, NRun const & run) { return p < run.begin; });
+    if (above != first && above[-1].end > pos)
+        return Dna5(4);
+    unsigned char const packed = codes_.data()[info.codeOffset + pos / 4];
+    return Dna5(kCodeOrdinals[(packed >> (2 * (pos % 4))) & 3]);
+}
+
+bool PackedGenome::holdsN(unsigned g, uint64_t begin, uint64_t end) const
+{
+    if (begin >= end)
+        return false;
+    PackedSequenceInfo const & info = sequences_[g];
+    if (info.plainIndex >= 0)
+        return std::memchr(plain_[info.plainIndex].data() + begin, 4, end - begin) != nullptr;
+    auto met = runsMeeting(runs_.data() + info.runsBegin, runs_.data() + info.runsEnd, begin, end);
+    return met.first != met.second;
+}
+
+void PackedGenome::decodeLetters(unsigned g, uint64_t begin, uint64_t end, char * out) const
+{
+    if (begin >= end)
+        return;
+    PackedSequenceInfo const & info = sequences_[g];
+    if (info.plainIndex >= 0)
+    {
+        unsigned char const * bases = plain_[info.plainIndex].data();
+        for (uint64_t p = begin; p < end; ++p)
+            *out++ = kOrdinalLetters[bases[p]];
+        return;
+    }
+    unsigned char const * codes = codes_.data() + info.codeOffset;
+    char * o = out;
+    uint64_t p = begin;
+    for (; p < end && p % 4 != 0; ++p)
+        *o++ = kCodeLetters[(codes[p / 4] >> (2 * (p % 4))) & 3];
+    LetterTable const & table = letterTable();
+    for (; p + 4 <= end; p += 4, o += 4)
+        std::memcpy(o, table.letters[codes[p / 4]], 4);
+    for (; p < end; ++p)
+        *o++ = kCodeLetters[(codes[p / 4] >> (2 * (p % 4))) & 3];
+    auto met = runsMeeting(runs_.data() + info.runsBegin, runs_.data() + info.runsEnd, begin, end);
+    for (NRun const * run = met.first; run != met.second; ++run)
+    {
+        uint64_t const from = std::max<uint64_t>(run->begin, begin);
+        uint64_t const to = std::min<uint64_t>(run->end, end);
+        std::memset(out + (from - begin), 'N', to - from);
+    }
+}
+
+std::vector<NRun> PackedGenome::nRuns(unsigned g) const
+{
+    PackedSequenceInfo const & info = sequences_[g];
+    if (info.plainIndex < 0)
+        return std::vector<NRun>(runs_.begin() + info.runsBegin, runs_.begin() + info.runsEnd);
+    std::vector<NRun> runs;
+    unsigned char const * bases = plain_[info.plainIndex].data();
+    for (uint64_t p = 0; p < info.length; ++p)
+    {
+        if (bases[p] != 4)
+            continue;
+        if (!runs.empty() && runs.back().end == p)
+            ++runs.back().end;
+        else
+            runs.push_back(NRun{static_cast<uint32_t>(p), static_cast<uint32_t>(p + 1)});
+    }
+    return runs;
+}
+
+size_t PackedGenome::heldBytes() const
+{
+    size_t bytes = codes_.size() + runs_.size() * sizeof(NRun);
+    for (GrowableBytes const & plain : plain_)
+        bytes += plain.size();
+    return bytes;
+}
+
+void PackedGenome::clear()
+{
+    sequences_.clear();
+    codes_.clear();
+    runs_.clear();
+    plain_.clear();
+    seqan::clear(names_);
+    indexByName_.clear();
+}
+
+void PackedGenomeBuilder::beginSequence(CharString const & name)
+{
+    name_ = name;
+    current_ = PackedSequenceInfo();
+    current_.codeOffset = genome_.codes_.size();
+    current_.runsBegin = current_.runsEnd = genome_.runs_.size();
+    acc_ = 0;
+    accBases_ = 0;
+    open_ = true;
+}
+
+void PackedGenomeBuilder::noteN(uint64_t pos)
+{
+    std::vector<NRun> & runs = genome_.runs_;
+    if (runs.size() > current_.runsBegin && runs.back().end == pos)
+        ++runs.back().end;
+    else
+        runs.push_back(NRun{static_cast<uint32_t>(pos), static_cast<uint32_t>(pos + 1)});
+}
+
+bool PackedGenomeBuilder::appendPacked(unsigned char const * in, size_t length)
+{
+    GrowableBytes & codes = genome_.codes_;
+    uint64_t pos = current_.length;
+    if (!codes.ensureCapacity(current_.codeOffset + (pos + length) / 4 + 16))
+        return false;
+    unsigned char * out = codes.data() + current_.codeOffset;
+    unsigned char const * table = codeTable().code;
+    uint64_t acc = acc_;
+    unsigned filled = accBases_;
+    for (unsigned char const * stop = in + length; in < stop; ++in, ++pos)
+    {
+        unsigned code = table[*in];
+        if (code == kNCode)
+        {
+            noteN(pos);
+            code = 0;
+        }
+        acc |= static_cast<uint64_t>(code) << (2 * filled);
+        if (++filled == 32)
+        {
+            std::memcpy(out + (pos - 31) / 4, &acc, 8);
+            acc = 0;
+            filled = 0;
+        }
+    }
+    acc_ = acc;
+    accBases_ = filled;
+    current_.length = pos;
+    return true;
+}
+
+void PackedGenomeBuilder::flushCodes()
+{
+    if (accBases_ == 0)
+        return;
+    unsigned char * out = genome_.codes_.data() + current_.codeOffset + (current_.length - accBases_) / 4;
+    std::memcpy(out, &acc_, (accBases_ + 3) / 4);
+    acc_ = 0;
+    accBases_ = 0;
+}
+
+void PackedGenomeBuilder::appendPlain(unsigned char const * in, size_t length)
+{
+    GrowableBytes & plain = genome_.plain_[current_.plainIndex];
+    unsigned char * out = plain.data() + current_.length;
+    unsigned char const * table = codeTable().ordinal;
+    for (size_t k = 0; k < length; ++k)
+        out[k] = table[in[k]];
+    current_.length += length;
+    plain.resize(current_.length);
+}
+
+// A sequence of densely scattered N is held one ordinal a byte: its runs would cost more than that.
+bool PackedGenomeBuilder::switchToPlain(std::string & error)
+{
+    GrowableBytes plain;
+    if (!plain.ensureCapacity(current_.length + (size_t(1) << 20)))
+    {
+        error = "out of memory";
+        return false;
+    }
+    flushCodes();
+    unsigned char const * codes = genome_.codes_.data() + current_.codeOffset;
+    unsigned char * out = plain.data();
+    for (uint64_t p = 0; p < current_.length; ++p)
+        out[p] = kCodeOrdinals[(codes[p / 4] >> (2 * (p % 4))) & 3];
+    for (size_t r = current_.runsBegin; r < genome_.runs_.size(); ++r)
+        std::memset(out + genome_.runs_[r].begin, 4, genome_.runs_[r].end - genome_.runs_[r].begin);
+    plain.resize(current_.length);
+    genome_.runs_.resize(current_.runsBegin);
+    genome_.runs_.shrink_to_fit();
+    current_.plainIndex = static_cast<int>(genome_.plain_.size());
+    genome_.plain_.push_back(std::move(plain));
+    return true;
+}
+
+bool PackedGenomeBuilder::appendText(char const * text, size_t length, std::string & error)
+{
+    if (current_.length + length >= (uint64_t(1) << 32))
+    {
+        error = "sequence " + std::string(toCString(name_), seqan::length(name_)) + " holds 2^32 bases or more; such sequences are not supported";
+        return false;
+    }
+    unsigned char const * in = reinterpret_cast<unsigned char const *>(text);
+    if (current_.plainIndex >= 0)
+    {
+        if (!genome_.plain_[current_.plainIndex].ensureCapacity(current_.length + length))
+        {
+            error = "out of memory";
+            return false;
+        }
+        appendPlain(in, length);
+        return true;
+    }
+    if (!appendPacked(in, length))
+    {
+        error = "out of memory";
+        return false;
+    }
+    size_t const runs = genome_.runs_.size() - current_.runsBegin;
+    if (runs > 1024 && runs * 16 > current_.length)
+        return switchToPlain(error);
+    return true;
+}
+
+bool PackedGenomeBuilder::endSequence(std::string & error)
+{
+    (void)error;
+    if (current_.plainIndex < 0)
+    {
+        flushCodes();
+        genome_.codes_.resize(current_.codeOffset + (current_.length + 3) / 4);
+        current_.runsEnd = genome_.runs_.size();
+    }
+    else
+    {
+        current_.runsBegin = current_.runsEnd = genome_.runs_.size();
+    }
+    unsigned const id = static_cast<unsigned>(genome_.sequences_.size());
+    genome_.sequences_.push_back(current_);
+    appendValue(genome_.names_, name_);
+    genome_.indexByName_.insert(std::make_pair(name_, id));
+    open_ = false;
+    return true;
+}
+
+void PackedGenomeBuilder::dropSequence()
+{
+    if (!open_)
+        return;
+    genome_.runs_.resize(current_.runsBegin);
+    if (current_.plainIndex >= 0)
+        genome_.plain_.pop_back();
+    genome_.codes_.resize(current_.codeOffset);
+    open_ = false;
+}
+
+uint64_t countSnpPositions(PackedGenome const & genome, int64_t margin)
+{
+    uint64_t count = 0;
+    for (unsigned g = 0; g < genome.sequenceCount(); ++g)
+    {
+        uint64_t const len = genome.sequenceLength(g);
+        if (margin <= 0)
+        {
+            count += len;
+            continue;
+        }
+        // A stretch [first, k) without N holds the window centres first + margin ... k - margin.
+        uint64_t const window = 2 * static_cast<uint64_t>(margin);
+        uint64_t first = 0;
+        std::vector<NRun> runs = genome.nRuns(g);
+        runs.push_back(NRun{static_cast<uint32_t>(len), static_cast<uint32_t>(len)});
+        for (NRun const & run : runs)
+        {
+            if (run.begin - first >= window)
+                count += run.begin - first - window + 1;
+            first = run.end;
+        }
+    }
+    return count;
+}
+
+PackedGenome packGenome(TGenomeSet const & genomes, TNameSet const & names)
+{
+    PackedGenome genome;
+    PackedGenomeBuilder builder(genome);
+    std::string letters;
+    std::string error;
+    for (unsigned g = 0; g < length(genomes); ++g)
+    {
+        builder.beginSequence(names[g]);
+        letters.resize(length(genomes[g]));
+        for (size_t k = 0; k < letters.size(); ++k)
+            letters[k] = kOrdinalLetters[ordValue(genomes[g][k])];
+        builder.appendText(letters.data(), letters.size(), error);
+        builder.endSequence(error);
+    }
+    return genome;
+}
+
+void unpackGenome(TGenomeSet & genomes, PackedGenome const & genome)
+{
+    clear(genomes);
+    resize(genomes, genome.sequenceCount());
+    std::string letters;
+    for (unsigned g = 0; g < genome.sequenceCount(); ++g)
+    {
+        letters.resize(genome.sequenceLength(g));
+        genome.decodeLetters(g, 0, letters.size(), &letters[0]);
+        resize(genomes[g], letters.size(), Exact());
+        for (size_t k = 0; k < letters.size(); ++k)
+            genomes[g][k] = Dna5(letters[k]);
+    }
+}
+
+}  // namespace seqan

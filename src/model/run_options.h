@@ -1,0 +1,43 @@
+// The settings of one run, as the command line gives them and the placement rules derive them.
+#ifndef TESSIRO_MODEL_RUN_OPTIONS_H_
+#define TESSIRO_MODEL_RUN_OPTIONS_H_
+
+#include <seqan/basic.h>
+#include <seqan/sequence.h>
+#include <seqan/stream.h>
+
+namespace seqan {
+
+// Tag type of the options record.
+struct IndelCheck
+{};
+
+// Class TessiroOptions: every setting of one run.
+template <typename TSpec = IndelCheck>
+struct TessiroOptions
+{
+    CharString output;       // simulated FASTA; also the base of the info-file names
+    CharString outputIndel;  // indel info file
+    CharString outputSnp;    // SNP info file
+    CharString outputVcf;    // VCF truth set; empty: none written
+    CharString inputIndel;   // template indel file; non-empty selects the template sampler
+    unsigned numIndels;      // indels to place
+    String<Pair<int, int> > ranges;  // size buckets [rangeBegin, rangeEnd), file order
+    String<double> rangeProbs;       // one weight per bucket, normalised by the samplers
+    unsigned numSnps;        // SNPs to place
+    int minDistance;         // least distance between two indels, in the concatenated coordinate
+    double duplicationProb;  // chance that a simulated insertion copies the bases before it
+    int nFreeMargin;         // half-width of the window that must hold no N
+    bool diploid;            // two haplotypes per source sequence
+    int verbosity;           // 0 quiet; the command line yields 0, 1 or 3
+    unsigned threads;        // threads for loading and writing; no output depends on them
+
+    TessiroOptions() :
+        numIndels(100), numSnps(0), minDistance(60), duplicationProb(0.5), nFreeMargin(10),
+        diploid(false), verbosity(0), threads(1)
+    {}
+};
+
+}  // namespace seqan
+
+#endif  // TESSIRO_MODEL_RUN_OPTIONS_H_
