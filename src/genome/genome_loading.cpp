@@ -9,6 +9,7 @@
 #include <iostream>
 #include <libdeflate.h>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -71,17 +72,33 @@ private:
     size_t left_;
 };
 
-// Class BufferedInput: a window on the raw bytes that can be asked to hold at least a number of them.
+// Class BufferedInput: a window on the raw bytes that can be asked to hold at least a number of them. It reads
+// into a buffer of its own, or walks a read-only mapping of the file and releases the pages it has passed, so
+// that the file never becomes resident as a whole.
 class BufferedInput
 {
 public:
-    BufferedInput(RawInput & raw, size_t blockSize) : raw_(raw), blockSize_(std::max<size_t>(blockSize, 1)) {}
+    BufferedInput(RawInput & raw, size_t blockSize) : raw_(&raw), blockSize_(std::max<size_t>(blockSize, 1)) {}
+    BufferedInput(char const * mapped, size_t length, size_t blockSize) :
+        blockSize_(std::max<size_t>(blockSize, 1)), mapped_(mapped), end_(length), ended_(true)
+    {}
 
-    char const * data() const { return buffer_.data() + begin_; }
+    char const * data() const { return (mapped_ != nullptr ? mapped_ : buffer_.data()) + begin_; }
     size_t available() const { return end_ - begin_; }
-    void consume(size_t n) { begin_ += n; }
+    size_t blockSize() const { return blockSize_; }
     bool ended() const { return ended_; }
     int readError() const { return readError_; }
+
+    void consume(size_t n)
+    {
+        begin_ += n;
+        if (mapped_ != nullptr && begin_ - released_ >= kReleaseStep)
+        {
+            size_t const upTo = begin_ / kReleaseStep * kReleaseStep;
+            madvise(const_cast<char *>(mapped_) + released_, upTo - released_, MADV_DONTNEED);
+            released_ = upTo;
+        }
+    }
 
     // Function fill(): reads until need bytes are held or the input ends; false on a read failure.
     bool fill(size_t need)
@@ -98,7 +115,7 @@ public:
             if (buffer_.size() < wanted)
                 buffer_.resize(wanted);
             size_t got = 0;
-            if (!raw_.read(&buffer_[end_], std::min(blockSize_, buffer_.size() - end_), got))
+            if (!raw_->read(&buffer_[end_], std::min(blockSize_, buffer_.size() - end_), got))
             {
                 readError_ = errno;
                 return false;
@@ -111,9 +128,13 @@ public:
     }
 
 private:
-    RawInput & raw_;
+    static constexpr size_t kReleaseStep = size_t(32) << 20;  // a multiple of every page size
+
+    RawInput * raw_ = nullptr;
     size_t blockSize_;
     std::vector<char> buffer_;
+    char const * mapped_ = nullptr;
+    size_t released_ = 0;
     size_t begin_ = 0;
     size_t end_ = 0;
     bool ended_ = false;
@@ -133,7 +154,7 @@ public:
 class PlainText : public TextSource
 {
 public:
-    PlainText(BufferedInput & in, size_t blockSize) : in_(in), blockSize_(blockSize) {}
+    PlainText(BufferedInput & in, size_t blockSize) : in_(in), blockSize_(std::max<size_t>(blockSize, 1)) {}
     bool next(char const *& data, size_t & length, std::string & error) override
     {
         (void)error;
@@ -142,7 +163,7 @@ public:
         if (in_.available() == 0 && !in_.fill(std::min<size_t>(blockSize_, 1)))
             return false;
         data = in_.data();
-        length = taken_ = in_.available();
+        length = taken_ = std::min(in_.available(), blockSize_);
         return true;
     }
 
@@ -474,12 +495,9 @@ private:
 };
 
 // Function packText(): reads the whole input through the right text source into genome.
-bool packText(PackedGenome & genome, RawInput & raw, GenomeReading const & reading, std::string & error,
-              int & readError)
+bool packText(PackedGenome & genome, BufferedInput & in, GenomeReading const & reading, std::string & error)
 {
     genome.clear();
-    BufferedInput in(raw, reading.blockSize);
-    readError = 0;
     bool ok = in.fill(2);
     std::unique_ptr<TextSource> source;
     if (ok && isGzipData(in.data(), in.available()))
@@ -501,11 +519,37 @@ bool packText(PackedGenome & genome, RawInput & raw, GenomeReading const & readi
         ok = packer.feed(data, length, error);
     }
     ok = ok && packer.finish(error);
-    readError = in.readError();
     if (!ok)
         genome.clear();
     return ok;
 }
+
+// Class ReadOnlyMapping: a read-only mapping of a whole regular file, if the system grants one.
+class ReadOnlyMapping
+{
+public:
+    ReadOnlyMapping(int fd, size_t size)
+    {
+        if (size == 0)
+            return;
+        void * map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map == MAP_FAILED)
+            return;
+        madvise(map, size, MADV_SEQUENTIAL);
+        data_ = static_cast<char const *>(map);
+        size_ = size;
+    }
+    ~ReadOnlyMapping()
+    {
+        if (data_ != nullptr)
+            munmap(const_cast<char *>(data_), size_);
+    }
+    char const * data() const { return data_; }
+
+private:
+    char const * data_ = nullptr;
+    size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -513,8 +557,8 @@ bool packGenomeBytes(PackedGenome & genome, char const * data, size_t length, st
                      GenomeReading const & reading)
 {
     MemoryInput raw(data, length);
-    int readError = 0;
-    return packText(genome, raw, reading, error, readError);
+    BufferedInput in(raw, reading.blockSize);
+    return packText(genome, in, reading, error);
 }
 
 bool loadGenomeFile(PackedGenome & genome, char const * fileName, GenomeReading const & reading)
@@ -534,12 +578,23 @@ bool loadGenomeFile(PackedGenome & genome, char const * fileName, GenomeReading 
         std::cerr << "Open failed on file " << fileName << ": \"" << std::strerror(openError) << "\"" << std::endl;
         return false;
     }
-    if (S_ISREG(info.st_mode))
-        posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    DescriptorInput raw(fd);
     std::string error;
+    bool ok = false;
     int readError = 0;
-    bool ok = packText(genome, raw, reading, error, readError);
+    size_t const size = S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : 0;
+    ReadOnlyMapping mapping(fd, size);
+    if (mapping.data() != nullptr)
+    {
+        BufferedInput in(mapping.data(), size, reading.blockSize);
+        ok = packText(genome, in, reading, error);
+    }
+    else
+    {
+        DescriptorInput raw(fd);
+        BufferedInput in(raw, reading.blockSize);
+        ok = packText(genome, in, reading, error);
+        readError = in.readError();
+    }
     ::close(fd);
     if (ok)
         return true;

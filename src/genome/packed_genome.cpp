@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -235,6 +238,36 @@ void PackedGenomeBuilder::noteN(uint64_t pos)
         runs.push_back(NRun{static_cast<uint32_t>(pos), static_cast<uint32_t>(pos + 1)});
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// Function packSixteen(): the codes of 16 letters as 32 bits, the first letter lowest; false when one of them
+// is not A, C, G, T or U in either case.
+inline bool packSixteen(unsigned char const * in, uint32_t & packed)
+{
+    __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const *>(in));
+    __m128i const upper = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xDF)));
+    __m128i valid = _mm_cmpeq_epi8(upper, _mm_set1_epi8('A'));
+    valid = _mm_or_si128(valid, _mm_cmpeq_epi8(upper, _mm_set1_epi8('C')));
+    valid = _mm_or_si128(valid, _mm_cmpeq_epi8(upper, _mm_set1_epi8('G')));
+    valid = _mm_or_si128(valid, _mm_cmpeq_epi8(upper, _mm_set1_epi8('T')));
+    valid = _mm_or_si128(valid, _mm_cmpeq_epi8(upper, _mm_set1_epi8('U')));
+    if (_mm_movemask_epi8(valid) != 0xFFFF)
+        return false;
+    // The code of a letter is bits 1 and 2 of its byte.
+    __m128i codes = _mm_and_si128(_mm_srli_epi16(v, 1), _mm_set1_epi8(3));
+    codes = _mm_or_si128(codes, _mm_srli_epi16(codes, 6));   // two codes in the low byte of every 16 bits
+    codes = _mm_or_si128(codes, _mm_srli_epi32(codes, 12));  // four codes in the low byte of every 32 bits
+    codes = _mm_and_si128(codes, _mm_set1_epi32(0xFF));
+    codes = _mm_packs_epi32(codes, codes);
+    codes = _mm_packus_epi16(codes, codes);
+    packed = static_cast<uint32_t>(_mm_cvtsi128_si32(codes));
+    return true;
+}
+#endif
+
+}  // namespace
+
 bool PackedGenomeBuilder::appendPacked(unsigned char const * in, size_t length)
 {
     GrowableBytes & codes = genome_.codes_;
@@ -245,20 +278,46 @@ bool PackedGenomeBuilder::appendPacked(unsigned char const * in, size_t length)
     unsigned char const * table = codeTable().code;
     uint64_t acc = acc_;
     unsigned filled = accBases_;
-    for (unsigned char const * stop = in + length; in < stop; ++in, ++pos)
+    unsigned char const * const stop = in + length;
+    while (in < stop)
     {
-        unsigned code = table[*in];
-        if (code == kNCode)
+#if defined(__SSE2__)
+        // Sixteen letters at a time while they are all bases; the codes join those held in acc.
+        uint32_t packed = 0;
+        if (stop - in >= 16 && packSixteen(in, packed))
         {
-            noteN(pos);
-            code = 0;
+            acc |= static_cast<uint64_t>(packed) << (2 * filled);
+            filled += 16;
+            if (filled >= 32)
+            {
+                std::memcpy(out + (pos + 16 - filled) / 4, &acc, 8);
+                filled -= 32;
+                acc = filled == 0 ? 0 : static_cast<uint64_t>(packed) >> (2 * (16 - filled));
+            }
+            in += 16;
+            pos += 16;
+            continue;
         }
-        acc |= static_cast<uint64_t>(code) << (2 * filled);
-        if (++filled == 32)
+        // One letter alone, then the fast path is tried again; an N run is passed letter by letter.
+        unsigned char const * const single = std::min(stop, in + 16);
+#else
+        unsigned char const * const single = stop;
+#endif
+        for (; in < single; ++in, ++pos)
         {
-            std::memcpy(out + (pos - 31) / 4, &acc, 8);
-            acc = 0;
-            filled = 0;
+            unsigned code = table[*in];
+            if (code == kNCode)
+            {
+                noteN(pos);
+                code = 0;
+            }
+            acc |= static_cast<uint64_t>(code) << (2 * filled);
+            if (++filled == 32)
+            {
+                std::memcpy(out + (pos - 31) / 4, &acc, 8);
+                acc = 0;
+                filled = 0;
+            }
         }
     }
     acc_ = acc;

@@ -17,7 +17,7 @@ typedef std::function<void(uint64_t begin, size_t count, char * out)> TBlockFill
 // more than one thread, that many threads fill blocks ahead while this one writes them in order; the bytes are
 // the same for every number of threads. Returns false once a write has failed.
 bool writeFilledBlocks(OutputFile & file, uint64_t total, TBlockFiller const & fill, unsigned threads,
-                       size_t blockSize = size_t(4) << 20);
+                       size_t blockSize = size_t(256) << 10);
 
 }  // namespace seqan
 

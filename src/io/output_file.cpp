@@ -158,6 +158,8 @@ bool OutputFile::write(char const * data, size_t length)
 {
     if (failed_ || fd_ < 0)
         return false;
+    if (buffer_.empty() && length >= kDirectWrite)
+        return writeAll(data, length);
     if (buffer_.size() + length <= kBufferSize)
     {
         buffer_.insert(buffer_.end(), data, data + length);

@@ -16,6 +16,8 @@ class OutputFile
 public:
     // Writes of this size or more bypass the buffer.
     static constexpr size_t kBufferSize = size_t(1) << 20;
+    // Writes of this size or more into an empty buffer go out at once.
+    static constexpr size_t kDirectWrite = size_t(64) << 10;
 
     OutputFile() = default;
     OutputFile(OutputFile const &) = delete;
