@@ -154,7 +154,10 @@ public:
 class PlainText : public TextSource
 {
 public:
-    PlainText(BufferedInput & in, size_t blockSize) : in_(in), blockSize_(std::max<size_t>(blockSize, 1)) {}
+    // Several threads pack a chunk of a block each.
+    PlainText(BufferedInput & in, size_t blockSize, unsigned threads) :
+        in_(in), blockSize_(std::max<size_t>(blockSize, 1)), chunkSize_(blockSize_ * std::max(threads, 1u))
+    {}
     bool next(char const *& data, size_t & length, std::string & error) override
     {
         (void)error;
@@ -163,13 +166,14 @@ public:
         if (in_.available() == 0 && !in_.fill(std::min<size_t>(blockSize_, 1)))
             return false;
         data = in_.data();
-        length = taken_ = std::min(in_.available(), blockSize_);
+        length = taken_ = std::min(in_.available(), chunkSize_);
         return true;
     }
 
 private:
     BufferedInput & in_;
     size_t blockSize_;
+    size_t chunkSize_;
     size_t taken_ = 0;
 };
 
@@ -405,8 +409,9 @@ inline bool endsName(char c)
 class FastaPacker
 {
 public:
-    explicit FastaPacker(PackedGenome & genome) : builder_(genome)
+    FastaPacker(PackedGenome & genome, unsigned threads) : builder_(genome)
     {
+        builder_.setThreads(threads);
         builder_.beginSequence(CharString());  // bytes before any record start, kept only if none follows
     }
 
@@ -414,7 +419,6 @@ public:
     {
         char const * p = data;
         char const * const end = data + length;
-        bool const hasCarriageReturn = std::memchr(data, '\r', length) != nullptr;
         while (p < end)
         {
             if (atLineStart_ && *p == '>')
@@ -436,13 +440,12 @@ public:
                 p = readHeader(p, end);
                 continue;
             }
-            char const * lineEnd = hasCarriageReturn ? findLineEnd(p, end)
-                                                     : static_cast<char const *>(std::memchr(p, '\n', end - p));
-            char const * stop = lineEnd == nullptr ? end : lineEnd;
-            if (stop > p && !builder_.appendText(p, static_cast<size_t>(stop - p), error))
+            // Sequence text up to the next record start, line ends and all.
+            char const * stop = findRecordStart(p + 1, end);
+            if (!builder_.appendLines(p, static_cast<size_t>(stop - p), error))
                 return false;
-            atLineStart_ = lineEnd != nullptr;
-            p = lineEnd == nullptr ? end : lineEnd + 1;
+            atLineStart_ = isLineEnd(stop[-1]);
+            p = stop;
         }
         return true;
     }
@@ -455,6 +458,21 @@ public:
     }
 
 private:
+    // The first '>' in [p, end) that follows a line end, or end; p must not be the first byte of the text.
+    static char const * findRecordStart(char const * p, char const * end)
+    {
+        while (p < end)
+        {
+            char const * hit = static_cast<char const *>(std::memchr(p, '>', static_cast<size_t>(end - p)));
+            if (hit == nullptr)
+                return end;
+            if (isLineEnd(hit[-1]))
+                return hit;
+            p = hit + 1;
+        }
+        return end;
+    }
+
     static char const * findLineEnd(char const * p, char const * end)
     {
         for (; p < end; ++p)
@@ -503,8 +521,8 @@ bool packText(PackedGenome & genome, BufferedInput & in, GenomeReading const & r
     if (ok && isGzipData(in.data(), in.available()))
         source.reset(new GzipText(in, reading.blockSize, reading.threads));
     else
-        source.reset(new PlainText(in, reading.blockSize));
-    FastaPacker packer(genome);
+        source.reset(new PlainText(in, reading.blockSize, reading.threads));
+    FastaPacker packer(genome, reading.threads);
     while (ok)
     {
         char const * data = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -13,6 +14,14 @@ namespace seqan {
 namespace {
 
 constexpr unsigned char kNCode = 4;
+
+// Where a packer stands: the next base position, and the codes not yet stored.
+struct PackState
+{
+    uint64_t pos;
+    uint64_t acc;
+    unsigned filled;
+};
 
 // Byte to two-bit code: A 0, C 1, T and U 2, G 3 in either case; every other byte kNCode.
 struct CodeTable
@@ -229,15 +238,6 @@ void PackedGenomeBuilder::beginSequence(CharString const & name)
     open_ = true;
 }
 
-void PackedGenomeBuilder::noteN(uint64_t pos)
-{
-    std::vector<NRun> & runs = genome_.runs_;
-    if (runs.size() > current_.runsBegin && runs.back().end == pos)
-        ++runs.back().end;
-    else
-        runs.push_back(NRun{static_cast<uint32_t>(pos), static_cast<uint32_t>(pos + 1)});
-}
-
 namespace {
 
 #if defined(__SSE2__)
@@ -266,18 +266,25 @@ inline bool packSixteen(unsigned char const * in, uint32_t & packed)
 }
 #endif
 
-}  // namespace
-
-bool PackedGenomeBuilder::appendPacked(unsigned char const * in, size_t length)
+// Function noteN(): position pos is an N; runs[firstOwned ...] are the runs of the stretch being packed.
+inline void noteN(std::vector<NRun> & runs, size_t firstOwned, uint64_t pos)
 {
-    GrowableBytes & codes = genome_.codes_;
-    uint64_t pos = current_.length;
-    if (!codes.ensureCapacity(current_.codeOffset + (pos + length) / 4 + 16))
-        return false;
-    unsigned char * out = codes.data() + current_.codeOffset;
+    if (runs.size() > firstOwned && runs.back().end == pos)
+        ++runs.back().end;
+    else
+        runs.push_back(NRun{static_cast<uint32_t>(pos), static_cast<uint32_t>(pos + 1)});
+}
+
+// Function packLetters(): packs letters (no line ends) into the codes of a sequence from state.pos on. Codes
+// are stored eight bytes at a time once 32 are held, so a packer that starts on a multiple of 32 writes only
+// whole words of its own.
+void packLetters(unsigned char const * in, size_t length, PackState & state, unsigned char * out,
+                 std::vector<NRun> & runs, size_t firstOwned)
+{
     unsigned char const * table = codeTable().code;
-    uint64_t acc = acc_;
-    unsigned filled = accBases_;
+    uint64_t pos = state.pos;
+    uint64_t acc = state.acc;
+    unsigned filled = state.filled;
     unsigned char const * const stop = in + length;
     while (in < stop)
     {
@@ -298,7 +305,7 @@ bool PackedGenomeBuilder::appendPacked(unsigned char const * in, size_t length)
             pos += 16;
             continue;
         }
-        // One letter alone, then the fast path is tried again; an N run is passed letter by letter.
+        // Sixteen letters one by one, an N among them, then the fast path is tried again.
         unsigned char const * const single = std::min(stop, in + 16);
 #else
         unsigned char const * const single = stop;
@@ -308,7 +315,7 @@ bool PackedGenomeBuilder::appendPacked(unsigned char const * in, size_t length)
             unsigned code = table[*in];
             if (code == kNCode)
             {
-                noteN(pos);
+                noteN(runs, firstOwned, pos);
                 code = 0;
             }
             acc |= static_cast<uint64_t>(code) << (2 * filled);
@@ -320,9 +327,182 @@ bool PackedGenomeBuilder::appendPacked(unsigned char const * in, size_t length)
             }
         }
     }
-    acc_ = acc;
-    accBases_ = filled;
-    current_.length = pos;
+    state.pos = pos;
+    state.acc = acc;
+    state.filled = filled;
+}
+
+inline bool isLineEndByte(unsigned char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// Function nextLineEnd(): the first line end in [in, stop), or stop.
+inline unsigned char const * nextLineEnd(unsigned char const * in, unsigned char const * stop, bool carriageReturns)
+{
+    if (!carriageReturns)
+    {
+        void const * hit = std::memchr(in, '\n', static_cast<size_t>(stop - in));
+        return hit == nullptr ? stop : static_cast<unsigned char const *>(hit);
+    }
+    while (in < stop && !isLineEndByte(*in))
+        ++in;
+    return in;
+}
+
+// Function packLines(): packLetters() for text with line ends, which are passed over. The state is worked on in a
+// copy: the states of the threads lie side by side, and writing them line by line would share their cache line.
+void packLines(unsigned char const * in, unsigned char const * stop, bool carriageReturns, PackState & state,
+               unsigned char * out, std::vector<NRun> & runs, size_t firstOwned)
+{
+    PackState local = state;
+    while (in < stop)
+    {
+        unsigned char const * lineEnd = nextLineEnd(in, stop, carriageReturns);
+        packLetters(in, static_cast<size_t>(lineEnd - in), local, out, runs, firstOwned);
+        in = lineEnd;
+        while (in < stop && isLineEndByte(*in))
+            ++in;
+    }
+    state = local;
+}
+
+// Function countLetters(): the bytes of [in, stop) that are not line ends.
+uint64_t countLetters(unsigned char const * in, unsigned char const * stop, bool carriageReturns)
+{
+    uint64_t lineEnds = static_cast<uint64_t>(std::count(in, stop, '\n'));
+    if (carriageReturns)
+        lineEnds += static_cast<uint64_t>(std::count(in, stop, '\r'));
+    return static_cast<uint64_t>(stop - in) - lineEnds;
+}
+
+// Function runInParallel(): work(0) ... work(workers - 1), each in a thread of its own but the first.
+template <typename TWork>
+void runInParallel(unsigned workers, TWork const & work)
+{
+    std::vector<std::thread> threads;
+    for (unsigned w = 1; w < workers; ++w)
+        threads.emplace_back(work, w);
+    work(0);
+    for (std::thread & t : threads)
+        t.join();
+}
+
+}  // namespace
+
+bool PackedGenomeBuilder::appendPacked(unsigned char const * in, size_t length)
+{
+    if (!genome_.codes_.ensureCapacity(current_.codeOffset + (current_.length + length) / 4 + 16))
+        return false;
+    PackState state{current_.length, acc_, accBases_};
+    packLetters(in, length, state, genome_.codes_.data() + current_.codeOffset, genome_.runs_, current_.runsBegin);
+    current_.length = state.pos;
+    acc_ = state.acc;
+    accBases_ = state.filled;
+    return true;
+}
+
+// The text is cut into one piece per thread, each starting on a base position that is a multiple of 32, so
+// that every thread writes whole code words of its own; the N runs of the pieces are joined afterwards.
+bool PackedGenomeBuilder::appendLinesInParallel(unsigned char const * in, unsigned char const * stop,
+                                                bool carriageReturns, std::string & error)
+{
+    unsigned const pieces = threads_;
+    std::vector<unsigned char const *> cuts(pieces + 1);
+    for (unsigned k = 0; k <= pieces; ++k)
+        cuts[k] = in + (stop - in) * k / pieces;
+    std::vector<uint64_t> letters(pieces);
+    runInParallel(pieces, [&](unsigned k) { letters[k] = countLetters(cuts[k], cuts[k + 1], carriageReturns); });
+    uint64_t total = 0;
+    for (uint64_t count : letters)
+        total += count;
+    if (current_.length + total >= (uint64_t(1) << 32))
+        return reportTooLong(error);
+    if (!genome_.codes_.ensureCapacity(current_.codeOffset + (current_.length + total) / 4 + 16))
+    {
+        error = "out of memory";
+        return false;
+    }
+    // Every inner cut moves forward to the next base position that is a multiple of 32.
+    std::vector<uint64_t> startPos(pieces + 1);
+    uint64_t pos = current_.length;
+    for (unsigned k = 0; k < pieces; ++k)
+    {
+        startPos[k] = pos;
+        pos += letters[k];
+    }
+    startPos[pieces] = pos;
+    for (unsigned k = 1; k < pieces; ++k)
+    {
+        unsigned char const * cut = cuts[k];
+        uint64_t at = startPos[k];
+        if (cut < cuts[k - 1])
+        {
+            cut = cuts[k - 1];
+            at = startPos[k - 1];
+        }
+        while (cut < stop && (at % 32 != 0 || isLineEndByte(*cut)))
+        {
+            if (!isLineEndByte(*cut))
+                ++at;
+            ++cut;
+        }
+        cuts[k] = cut;
+        startPos[k] = at;
+    }
+    std::vector<PackState> states(pieces);
+    std::vector<std::vector<NRun> > runs(pieces);
+    unsigned char * out = genome_.codes_.data() + current_.codeOffset;
+    states[0] = PackState{current_.length, acc_, accBases_};
+    for (unsigned k = 1; k < pieces; ++k)
+        states[k] = PackState{startPos[k], 0, 0};
+    runInParallel(pieces, [&](unsigned k) {
+        if (cuts[k] < cuts[k + 1])
+            packLines(cuts[k], cuts[k + 1], carriageReturns, states[k], out, runs[k], 0);
+    });
+    for (unsigned k = 0; k < pieces; ++k)
+    {
+        for (NRun const & run : runs[k])
+        {
+            if (genome_.runs_.size() > current_.runsBegin && genome_.runs_.back().end == run.begin)
+                genome_.runs_.back().end = run.end;
+            else
+                genome_.runs_.push_back(run);
+        }
+    }
+    // The last piece that holds text ends where the text ends.
+    unsigned last = pieces - 1;
+    while (last > 0 && cuts[last] >= cuts[last + 1])
+        --last;
+    current_.length = states[last].pos;
+    acc_ = states[last].acc;
+    accBases_ = states[last].filled;
+    return true;
+}
+
+bool PackedGenomeBuilder::reportTooLong(std::string & error)
+{
+    error = "sequence " + std::string(toCString(name_), seqan::length(name_)) +
+            " holds 2^32 bases or more; such sequences are not supported";
+    return false;
+}
+
+bool PackedGenomeBuilder::appendLines(char const * text, size_t length, std::string & error)
+{
+    unsigned char const * in = reinterpret_cast<unsigned char const *>(text);
+    unsigned char const * const stop = in + length;
+    bool const carriageReturns = std::memchr(text, '\r', length) != nullptr;
+    if (threads_ > 1 && current_.plainIndex < 0 && length >= (size_t(1) << 20))
+        return appendLinesInParallel(in, stop, carriageReturns, error) && checkDensity(error);
+    while (in < stop)
+    {
+        unsigned char const * lineEnd = nextLineEnd(in, stop, carriageReturns);
+        if (lineEnd > in && !appendText(reinterpret_cast<char const *>(in), static_cast<size_t>(lineEnd - in), error))
+            return false;
+        in = lineEnd;
+        while (in < stop && isLineEndByte(*in))
+            ++in;
+    }
     return true;
 }
 
@@ -374,10 +554,7 @@ bool PackedGenomeBuilder::switchToPlain(std::string & error)
 bool PackedGenomeBuilder::appendText(char const * text, size_t length, std::string & error)
 {
     if (current_.length + length >= (uint64_t(1) << 32))
-    {
-        error = "sequence " + std::string(toCString(name_), seqan::length(name_)) + " holds 2^32 bases or more; such sequences are not supported";
-        return false;
-    }
+        return reportTooLong(error);
     unsigned char const * in = reinterpret_cast<unsigned char const *>(text);
     if (current_.plainIndex >= 0)
     {
@@ -394,8 +571,13 @@ bool PackedGenomeBuilder::appendText(char const * text, size_t length, std::stri
         error = "out of memory";
         return false;
     }
+    return checkDensity(error);
+}
+
+bool PackedGenomeBuilder::checkDensity(std::string & error)
+{
     size_t const runs = genome_.runs_.size() - current_.runsBegin;
-    if (runs > 1024 && runs * 16 > current_.length)
+    if (current_.plainIndex < 0 && runs > 1024 && runs * 16 > current_.length)
         return switchToPlain(error);
     return true;
 }

@@ -121,6 +121,10 @@ public:
     // Function appendText(): every byte a base (A, C, G, T, U in either case, any other byte N); the text holds no
     // line ends. False, with error set, when the sequence reaches 2^32 bases or memory runs out.
     bool appendText(char const * text, size_t length, std::string & error);
+    // Function appendLines(): the same for text with line ends (LF, CR), which are passed over; a large text is
+    // packed by the builder's threads, with the same result.
+    bool appendLines(char const * text, size_t length, std::string & error);
+    void setThreads(unsigned threads) { threads_ = threads < 1 ? 1 : threads; }
     // Function endSequence(): closes the current sequence and registers its name.
     bool endSequence(std::string & error);
     // Function dropSequence(): forgets the current sequence, as though it had not begun.
@@ -129,9 +133,12 @@ public:
 
 private:
     bool appendPacked(unsigned char const * in, size_t length);
+    bool appendLinesInParallel(unsigned char const * in, unsigned char const * stop, bool carriageReturns,
+                               std::string & error);
+    bool checkDensity(std::string & error);
+    bool reportTooLong(std::string & error);
     void appendPlain(unsigned char const * in, size_t length);
     void flushCodes();
-    void noteN(uint64_t pos);
     bool switchToPlain(std::string & error);
 
     PackedGenome & genome_;
@@ -140,6 +147,7 @@ private:
     PackedSequenceInfo current_;
     uint64_t acc_ = 0;     // codes not yet stored, the lowest first
     unsigned accBases_ = 0;
+    unsigned threads_ = 1;
 };
 
 inline uint64_t length(PackedSequenceRef const & sequence)
