@@ -67,7 +67,7 @@ int runTessiro(int argc, char const ** argv)
     ParseOutcome parsed = parseCommandLine(settings, argc, argv);
     if (!parsed.run)
         return parsed.status;
-    srand(settings.seed);
+    seedDraws(settings.seed);
 
     TessiroOptions<IndelCheck> & options = settings.options;
     std::string const genomeFile = toCString(settings.genomeFile);

@@ -7,15 +7,16 @@
 #include <iostream>
 #include <vector>
 
+#include "io/trace.h"
 #include "simulation/random_draws.h"
 
 namespace seqan {
 
 // Function printSnpTrace(): one line per SNP, in key order.
-inline void printSnpTrace(TSnpInfos const & snpInfos)
+inline void printSnpTrace(std::ostream & out, TSnpInfos const & snpInfos)
 {
     for (TSnpInfos::const_iterator it = snpInfos.begin(); it != snpInfos.end(); ++it)
-        std::cout << "base = " << it->second.base << "\tchromosome = " << it->second.genomeId
+        out << "base = " << it->second.base << "\tchromosome = " << it->second.genomeId
                   << "\tpos = " << it->second.originalPos << std::endl;
 }
 
@@ -57,7 +58,7 @@ class ImplantingPass
 {
 public:
     ImplantingPass(TSink & sink, TSources const & sources, Haplotype haplotype, int verbosity) :
-        sink_(sink), sources_(sources), sourceCount_(length(sources)), haplotype_(haplotype), verbosity_(verbosity),
+        sink_(sink), sources_(sources), sourceCount_(length(sources)), haplotype_(haplotype), trace_(verbosity),
         implanted_(length(sources), false)
     {}
 
@@ -137,15 +138,13 @@ private:
         }
         if (!fitsItsSequence(indel, length(sources_[g])))
             return false;
-        if (verbosity_ >= 3)
-        {
-            std::cout << "Position " << chromosomalPos << " on sequence " << g << "." << std::endl;
-            std::cout << "lastOriPos = " << lastOriPos_ << " chromosomalPos = " << chromosomalPos << std::endl;
-        }
+        trace_(3, [&](std::ostream & out) {
+            out << "Position " << chromosomalPos << " on sequence " << g << "." << std::endl;
+            out << "lastOriPos = " << lastOriPos_ << " chromosomalPos = " << chromosomalPos << std::endl;
+        });
         unsigned const sim = simIndex(g);
         sink_.appendSource(sim, g, lastOriPos_, chromosomalPos);
-        if (verbosity_ >= 3)
-            std::cout << "IndelSize " << indel.size << "." << std::endl;
+        trace_(3, [&](std::ostream & out) { out << "IndelSize " << indel.size << "." << std::endl; });
         implanted_[g] = true;
         if (indel.size > 0)
         {
@@ -201,7 +200,7 @@ private:
     TSources const & sources_;
     unsigned sourceCount_;
     Haplotype haplotype_;
-    int verbosity_;
+    Trace trace_;
     std::vector<bool> implanted_;  // per source: this pass implanted at least one indel on it
     unsigned current_ = 0;
     uint64_t lastOriPos_ = 0;      // source position up to which the current sequence is built
@@ -239,12 +238,10 @@ inline std::vector<Haplotype> runHaplotypes(bool diploid)
 template <typename TOptions>
 void announceImplanting(TSnpInfos const & snpInfos, TOptions const & options)
 {
-    if (options.verbosity >= 1)
-        std::cout << "Start implanting SNPs." << std::endl;
-    if (options.verbosity >= 2)
-        printSnpTrace(snpInfos);
-    if (options.verbosity >= 1)
-        std::cout << "Start implanting indels." << std::endl;
+    Trace const trace(options.verbosity);
+    trace(1, [](std::ostream & out) { out << "Start implanting SNPs." << std::endl; });
+    trace(2, [&](std::ostream & out) { printSnpTrace(out, snpInfos); });
+    trace(1, [](std::ostream & out) { out << "Start implanting indels." << std::endl; });
 }
 
 // Function settleVariants(): the implanting without sequences: every haplotype's indels, positions and inserted
@@ -259,8 +256,8 @@ void settleVariants(TIndelInfos & indelInfos, TSnpInfos & snpInfos, TSources con
         ImplantingPass<TSources, NoSequences> pass(sink, sources, haplotype, options.verbosity);
         dropRefusedIndels(indelInfos, pass.run(indelInfos, snpInfos), haplotype);
     }
-    if (options.diploid && options.verbosity >= 2)
-        std::cout << "Simulated diploid genome.\n";
+    if (options.diploid)
+        Trace(options.verbosity)(2, [](std::ostream & out) { out << "Simulated diploid genome.\n"; });
 }
 
 // A source base replaced by a SNP, to be put back after the pass.
@@ -313,8 +310,8 @@ void implantVariants(TGenomeSet & simGenomes, TIndelInfos & indelInfos, TSnpInfo
         restoreSources(genomes, replaced);
         dropRefusedIndels(indelInfos, refused, haplotype);
     }
-    if (options.diploid && options.verbosity >= 2)
-        std::cout << "Simulated diploid genome.\n";
+    if (options.diploid)
+        Trace(options.verbosity)(2, [](std::ostream & out) { out << "Simulated diploid genome.\n"; });
 }
 
 }  // namespace seqan

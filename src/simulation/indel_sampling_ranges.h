@@ -5,8 +5,8 @@
 #include <iostream>
 #include <vector>
 
+#include "simulation/placement.h"
 #include "simulation/placement_settings.h"
-#include "simulation/random_draws.h"
 
 namespace seqan {
 
@@ -28,126 +28,149 @@ inline bool bucketHoldsNonZeroSize(Pair<int, int> const & bucket)
     return width != 0 && !((width == 1 || width == -1) && bucket.i1 == 0);
 }
 
-// Function isCloseToNeighbour(): true when an indel key lies closer than minDistance to pos.
-inline bool isCloseToNeighbour(TIndelInfos const & indelInfos, int64_t pos, int64_t minDistance, int verbosity)
+// Function isCloseToNeighbour(): true when an indel key lies closer than minDistance to pos, in signed
+// distances; the neighbours compared with are traced at level 2.
+inline bool isCloseToNeighbour(TIndelInfos const & indelInfos, int64_t pos, int64_t minDistance, Trace const & trace)
 {
     TIndelInfos::const_iterator upper = indelInfos.upper_bound(pos);
     if (upper != indelInfos.end())
     {
-        if (verbosity >= 2)
-            std::cout << "compare with upper it->first=" << upper->first << std::endl;
+        trace(2, [&](std::ostream & out) { out << "compare with upper it->first=" << upper->first << std::endl; });
         if (upper->first - pos < minDistance)
             return true;
     }
     if (upper != indelInfos.begin())
     {
         TIndelInfos::const_iterator lower = std::prev(upper);
-        if (verbosity >= 2)
-            std::cout << "compare with lower it->first=" << lower->first << std::endl;
+        trace(2, [&](std::ostream & out) { out << "compare with lower it->first=" << lower->first << std::endl; });
         if (pos - lower->first < minDistance)
             return true;
     }
     return false;
 }
 
-// Function simulateIndelsFromRanges(): draws numIndels indels at uniform positions, each at least
-// minDistance from the others and from the ends of its sequence and away from N, with sizes from the buckets.
-// Returns false when the trial cap ran out first.
-template <typename TOptions, typename TGenomeSet>
-bool simulateIndelsFromRanges(TIndelInfos & indelInfos, TGenomeSet const & genomes,
-                              TGenomeOffsets const & genomeOffsets, TOptions & options)
+// Class RangeSampler: the rules of indels drawn from size buckets. A trial draws a uniform position, which
+// must lie at least minDistance inside its sequence and from every placed indel, with an N-free window around
+// it; then a bucket by weight and a size inside it; an insertion then draws whether it duplicates, a deletion
+// needs an N-free window around its end as well.
+template <typename TGenome, typename TOptions>
+class RangeSampler
 {
-    if (!normaliseRangeProbs(options))
-        return false;
-    unsigned const bucketCount = length(options.ranges);
-    String<double> rangeProbLimits;
-    resize(rangeProbLimits, bucketCount);
-    for (unsigned i = 0; i < bucketCount; ++i)
-        rangeProbLimits[i] = (i == 0 ? 0.0 : rangeProbLimits[i - 1]) + options.rangeProbs[i];
-    if (options.verbosity >= 2)
-    {
-        printDoubles(std::cout, "RangeProbs:", options.rangeProbs);
-        printDoubles(std::cout, "RangeProbLimits:", rangeProbLimits);
-    }
-    if (options.verbosity >= 1)
-        std::cout << "Start generating positions." << std::endl;
-    if (options.numIndels == 0)
-        return true;
-    uint64_t const total = back(genomeOffsets);
-    if (total == 0)
-        return false;
+public:
+    typedef TrialBudget TTrials;
 
-    int64_t const minDistance = options.minDistance;
-    std::vector<bool> reportedEmptyBucket(bucketCount, false);
-    uint64_t drawn = 0;
-    for (TrialBudget budget(options.numIndels); budget.next();)
+    RangeSampler(TGenome const & genomes, TGenomeOffsets const & genomeOffsets, TOptions const & options,
+                 String<double> const & probLimits, Trace const & trace) :
+        genomes_(genomes), genomeOffsets_(genomeOffsets), options_(options), probLimits_(probLimits), trace_(trace),
+        total_(back(genomeOffsets)), reportedEmpty_(length(options.ranges), false)
+    {}
+
+    TTrials trials(uint64_t count) const { return TrialBudget(count); }
+
+    bool candidate(int64_t & key, IndelInfo & indel, TIndelInfos const & placed, TTrials const &)
     {
-        if (options.verbosity >= 3)
-            printMapKeys(indelInfos);
-        int64_t pos = static_cast<int64_t>(drawPosition(total));
-        unsigned g = findSequence(genomeOffsets, pos);
-        int64_t localPos = pos - static_cast<int64_t>(genomeOffsets[g]);
-        int64_t seqLength = static_cast<int64_t>(length(genomes[g]));
+        trace_.keys(placed);
+        int64_t const minDistance = options_.minDistance;
+        int64_t const pos = static_cast<int64_t>(drawPosition(total_));
+        unsigned const g = findSequence(genomeOffsets_, pos);
+        int64_t const localPos = pos - static_cast<int64_t>(genomeOffsets_[g]);
+        int64_t const seqLength = static_cast<int64_t>(length(genomes_[g]));
         if (localPos < minDistance || localPos > seqLength - minDistance)
-            continue;
-        if (isCloseToNeighbour(indelInfos, pos, minDistance, options.verbosity))
-            continue;
-        if (!isNFreeWindow(genomes[g], localPos, options.nFreeMargin))
-            continue;
+            return false;
+        if (isCloseToNeighbour(placed, pos, minDistance, trace_))
+            return false;
+        if (!isNFreeWindow(genomes_[g], localPos, options_.nFreeMargin))
+            return false;
+        int size = 0;
+        if (!drawSize(size))
+            return false;
+        indel = IndelInfo();
+        indel.genomeId = g;
+        indel.originalPos = static_cast<unsigned>(localPos);
+        indel.size = size;
+        if (size < 0)
+            indel.duplication = options_.duplicationProb > drawFraction();
+        else if (!isNFreeWindow(genomes_[g], localPos + size, options_.nFreeMargin))
+            return false;
+        key = pos;
+        return true;
+    }
 
-        double r = drawFraction();
+    void placing(int64_t) const {}
+
+private:
+    // A bucket by weight, then a size in it; a bucket that can only give 0 refuses the trial.
+    bool drawSize(int & size)
+    {
+        double const r = drawFraction();
+        unsigned const bucketCount = length(options_.ranges);
         unsigned bucket = bucketCount - 1;
         for (unsigned i = 0; i < bucketCount; ++i)
         {
-            if (r < rangeProbLimits[i])
+            if (r < probLimits_[i])
             {
                 bucket = i;
                 break;
             }
         }
-        Pair<int, int> const & range = options.ranges[bucket];
+        Pair<int, int> const & range = options_.ranges[bucket];
         if (!bucketHoldsNonZeroSize(range))
         {
-            if (!reportedEmptyBucket[bucket])
+            if (!reportedEmpty_[bucket])
                 std::cerr << "Size bucket [" << range.i1 << "," << range.i2
                           << ") holds no indel size other than 0; trials that draw it are refused." << std::endl;
-            reportedEmptyBucket[bucket] = true;
-            continue;
+            reportedEmpty_[bucket] = true;
+            return false;
         }
-        int const width = range.i2 - range.i1;
-        int size = range.i1 + rand() % width;
-        while (size == 0)
-            size = range.i1 + rand() % width;
+        size = drawSizeInBucket(range.i1, range.i2 - range.i1);
         if (size >= range.i2)
         {
             std::cerr << "Simulated indelSize outside bucket!!! H\357\277\275?\n";
-            continue;
+            return false;
         }
-
-        IndelInfo indel;
-        indel.genomeId = g;
-        indel.originalPos = static_cast<unsigned>(localPos);
-        indel.size = size;
-        if (size < 0)
-        {
-            indel.duplication = options.duplicationProb > drawFraction();
-        }
-        else if (!isNFreeWindow(genomes[g], localPos + size, options.nFreeMargin))
-        {
-            continue;
-        }
-        if (options.diploid)
-            drawGenotype(indel);
-        indelInfos.insert(std::make_pair(pos, indel));
-        budget.placed();
-
-        ++drawn;
-        if (options.verbosity >= 2)
-            printProgress(std::cout, drawn);
-        if (drawn >= options.numIndels)
-            return true;
+        return true;
     }
-    return false;
+
+    TGenome const & genomes_;
+    TGenomeOffsets const & genomeOffsets_;
+    TOptions const & options_;
+    String<double> const & probLimits_;
+    Trace const & trace_;
+    uint64_t total_;
+    std::vector<bool> reportedEmpty_;
+};
+
+// Function cumulativeLimits(): the running sums of the bucket weights, the limits a fraction is compared with.
+inline String<double> cumulativeLimits(String<double> const & probs)
+{
+    String<double> limits;
+    resize(limits, length(probs));
+    for (unsigned i = 0; i < length(probs); ++i)
+        limits[i] = (i == 0 ? 0.0 : limits[i - 1]) + probs[i];
+    return limits;
+}
+
+// Function simulateIndelsFromRanges(): draws numIndels indels by the rules of RangeSampler. Returns false when
+// the weights are unusable or the trial budget ran out first.
+template <typename TOptions, typename TGenome>
+bool simulateIndelsFromRanges(TIndelInfos & indelInfos, TGenome const & genomes, TGenomeOffsets const & genomeOffsets,
+                              TOptions & options)
+{
+    if (!normaliseRangeProbs(options))
+        return false;
+    String<double> const limits = cumulativeLimits(options.rangeProbs);
+    Trace const trace(options.verbosity);
+    trace(2, [&](std::ostream & out) {
+        printDoubles(out, "RangeProbs:", options.rangeProbs);
+        printDoubles(out, "RangeProbLimits:", limits);
+    });
+    trace(1, [](std::ostream & out) { out << "Start generating positions." << std::endl; });
+    if (options.numIndels == 0)
+        return true;
+    if (back(genomeOffsets) == 0)
+        return false;
+    RangeSampler<TGenome, TOptions> sampler(genomes, genomeOffsets, options, limits, trace);
+    return placeVariants(indelInfos, options.numIndels, sampler, options.diploid, trace);
 }
 
 }  // namespace seqan

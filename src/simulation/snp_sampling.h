@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "simulation/random_draws.h"
+#include "simulation/placement.h"
 
 namespace seqan {
 
@@ -38,57 +38,88 @@ uint64_t countSnpPositions(TGenomeSet const & genomes, int64_t margin)
     return count;
 }
 
-// Function simulateSnps(): draws numSnps SNPs at uniform positions of the concatenated genome, away from N
-// and from the first nFreeMargin bases of each sequence. Returns false when the trial cap ran out first, or
-// when every position that can hold a SNP holds one.
-template <typename TOptions, typename TGenomeSet>
-bool simulateSnps(TSnpInfos & snpInfos, TGenomeSet const & genomes, TGenomeOffsets const & genomeOffsets,
+// Class SnpTrials: SNP draws have no cap. Once the draws run long (4 * count + 10,000 trials) the positions
+// that can hold a SNP are counted; a genome without room for the request ends the sampling as soon as all of
+// them are taken, while with room every further draw has a chance to place a SNP, so the draws go on as long
+// as they need to.
+template <typename TGenome>
+class SnpTrials
+{
+public:
+    SnpTrials(uint64_t count, TGenome const & genomes, int64_t margin) :
+        countAfter_(4 * count + 10000), genomes_(genomes), margin_(margin)
+    {}
+
+    bool next(uint64_t placed)
+    {
+        if (++trials_ == countAfter_)
+            room_ = countSnpPositions(genomes_, margin_);
+        return placed < room_;
+    }
+    void placed() {}
+    uint64_t trials() const { return trials_; }
+
+private:
+    uint64_t countAfter_;
+    TGenome const & genomes_;
+    int64_t margin_;
+    uint64_t room_ = UINT64_MAX;
+    uint64_t trials_ = 0;
+};
+
+// Class SnpSampler: the rules of SNPs. A trial draws a uniform position, which must be free and have an N-free
+// window around it; the new base is drawn among the three the source base is not.
+template <typename TGenome, typename TOptions>
+class SnpSampler
+{
+public:
+    typedef SnpTrials<TGenome> TTrials;
+
+    SnpSampler(TGenome const & genomes, TGenomeOffsets const & genomeOffsets, TOptions const & options) :
+        genomes_(genomes), genomeOffsets_(genomeOffsets), options_(options), total_(back(genomeOffsets))
+    {}
+
+    TTrials trials(uint64_t count) const { return TTrials(count, genomes_, options_.nFreeMargin); }
+
+    bool candidate(int64_t & key, SnpInfo & snp, TSnpInfos const & placed, TTrials const &)
+    {
+        uint64_t const pos = drawPosition(total_);
+        if (placed.count(static_cast<int64_t>(pos)) != 0)
+            return false;
+        unsigned const g = findSequence(genomeOffsets_, pos);
+        uint64_t const localPos = pos - genomeOffsets_[g];
+        if (!isNFreeWindow(genomes_[g], static_cast<int64_t>(localPos), options_.nFreeMargin))
+            return false;
+        unsigned const sourceBase = ordValue(genomes_[g][localPos]) % 4;
+        snp = SnpInfo();
+        snp.genomeId = g;
+        snp.originalPos = static_cast<unsigned>(localPos);
+        snp.base = Dna5(drawOtherBase(sourceBase));
+        key = static_cast<int64_t>(pos);
+        return true;
+    }
+
+    void placing(int64_t) const {}
+
+private:
+    TGenome const & genomes_;
+    TGenomeOffsets const & genomeOffsets_;
+    TOptions const & options_;
+    uint64_t total_;
+};
+
+// Function simulateSnps(): draws numSnps SNPs by the rules of SnpSampler. Returns false when every position
+// that can hold a SNP holds one before numSnps are placed.
+template <typename TOptions, typename TGenome>
+bool simulateSnps(TSnpInfos & snpInfos, TGenome const & genomes, TGenomeOffsets const & genomeOffsets,
                   TOptions const & options)
 {
     if (options.numSnps == 0)
         return true;
-    uint64_t const total = back(genomeOffsets);
-    if (total == 0)
+    if (back(genomeOffsets) == 0)
         return false;
-    // Once the draws run long, the positions that can hold a SNP are counted. A genome without room for the
-    // request ends the sampling as soon as all of them are taken; with room, every further draw has a chance
-    // to place a SNP, so the draws go on as long as they need to.
-    uint64_t const countAfter = 4 * static_cast<uint64_t>(options.numSnps) + 10000;
-    uint64_t room = UINT64_MAX;
-    uint64_t drawn = 0;
-    for (uint64_t trials = 1;; ++trials)
-    {
-        if (trials == countAfter)
-            room = countSnpPositions(genomes, options.nFreeMargin);
-        if (drawn >= room)
-            return false;
-        uint64_t pos = drawPosition(total);
-        if (snpInfos.count(static_cast<int64_t>(pos)) != 0)
-            continue;
-        unsigned g = findSequence(genomeOffsets, pos);
-        uint64_t localPos = pos - genomeOffsets[g];
-        if (!isNFreeWindow(genomes[g], static_cast<int64_t>(localPos), options.nFreeMargin))
-            continue;
-
-        unsigned sourceBase = ordValue(genomes[g][localPos]) % 4;
-        unsigned r = static_cast<unsigned>(rand()) % 4;
-        while (r == sourceBase)
-            r = static_cast<unsigned>(rand()) % 4;
-
-        SnpInfo snp;
-        snp.genomeId = g;
-        snp.originalPos = static_cast<unsigned>(localPos);
-        snp.base = Dna5(r);
-        if (options.diploid)
-            drawGenotype(snp);
-        snpInfos.insert(std::make_pair(static_cast<int64_t>(pos), snp));
-
-        ++drawn;
-        if (options.verbosity >= 2)
-            printProgress(std::cout, drawn);
-        if (drawn >= options.numSnps)
-            return true;
-    }
+    SnpSampler<TGenome, TOptions> sampler(genomes, genomeOffsets, options);
+    return placeVariants(snpInfos, options.numSnps, sampler, options.diploid, Trace(options.verbosity));
 }
 
 }  // namespace seqan

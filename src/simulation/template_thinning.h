@@ -10,18 +10,9 @@
 #include <vector>
 
 #include "simulation/indel_sampling_ranges.h"
+#include "simulation/random_draws.h"
 
 namespace seqan {
-
-// Class LessSize: orders indel records by signed size.
-template <typename TIndelInfo>
-struct LessSize
-{
-    bool operator()(TIndelInfo const & a, TIndelInfo const & b) const
-    {
-        return a.size < b.size;
-    }
-};
 
 // Function generateRandomNumberString(): count distinct values of [first, last), drawn without replacement, one
 // rand() per value, sorted ascending. Each draw takes the j-th value still in the pool (j = rand() mod the pool
@@ -53,7 +44,7 @@ void generateRandomNumberString(TResult & result, int first, int last, int count
     unsigned left = poolSize;
     for (unsigned i = 0; i < draws; ++i, --left)
     {
-        unsigned j = static_cast<unsigned>(rand()) % left;  // the (j + 1)-th remaining value
+        unsigned j = static_cast<unsigned>(drawBelow(left));  // the (j + 1)-th remaining value
         unsigned index = 0;
         unsigned rest = j + 1;
         for (unsigned step = topBit; step != 0; step /= 2)
@@ -72,24 +63,18 @@ void generateRandomNumberString(TResult & result, int first, int last, int count
     std::sort(begin(result, Standard()), end(result, Standard()));
 }
 
-// Function reduceIndelSetAccordingToProbs(): keeps in each size bucket a random share of its templates that
-// follows the bucket weights, drops the templates of no bucket, and leaves the survivors sorted by size, file
-// order kept among equal sizes so that a seed replays the same run on every standard library. Returns false,
-// with the set unchanged, when the weights are unusable.
-template <typename TTemplateIndels, typename TOptions>
-bool reduceIndelSetAccordingToProbs(TTemplateIndels & templateIndels, TOptions & options)
+// The templates of one size bucket among the templates sorted by size.
+struct BucketRun
 {
-    typedef typename Value<TTemplateIndels>::Type TIndelInfo;
+    unsigned start;  // first index into the sorted order
+    unsigned count;
+};
 
-    if (options.verbosity >= 1)
-        std::cout << "Reducing indel set to fit desired range probablities." << std::endl;
-    if (!normaliseRangeProbs(options))
-        return false;
-    if (options.verbosity >= 2)
-        printDoubles(std::cout, "RangeProbs:", options.rangeProbs);
-
-    // The sort moves (size, index) pairs, not records, whose copies would copy their ID strings; comparing the
-    // sizes alone as LessSize does, the stable sort keeps file order among equal sizes.
+// Function orderBySize(): (size, index) pairs sorted by size, file order kept among equal sizes so that a seed
+// replays the same run on every standard library. Pairs are moved, not records, whose copies would copy IDs.
+template <typename TTemplateIndels>
+std::vector<std::pair<int, unsigned> > orderBySize(TTemplateIndels const & templateIndels)
+{
     unsigned const n = length(templateIndels);
     std::vector<std::pair<int, unsigned> > order(n);
     for (unsigned i = 0; i < n; ++i)
@@ -98,33 +83,42 @@ bool reduceIndelSetAccordingToProbs(TTemplateIndels & templateIndels, TOptions &
                      [](std::pair<int, unsigned> const & a, std::pair<int, unsigned> const & b) {
                          return a.first < b.first;
                      });
+    return order;
+}
 
-    // One forward sweep: bucket u holds the sorted templates runStart[u] ... runStart[u] + rangeCounts[u] - 1.
-    // A bucket below or overlapping one visited before finds nothing left there.
-    unsigned const bucketCount = length(options.ranges);
-    std::vector<unsigned> runStart(bucketCount);
-    String<unsigned> rangeCounts;
-    resize(rangeCounts, bucketCount, 0u);
+// Function findBucketRuns(): one forward sweep; a bucket below or overlapping one visited before finds nothing
+// left there.
+inline std::vector<BucketRun> findBucketRuns(std::vector<std::pair<int, unsigned> > const & order,
+                                             String<Pair<int, int> > const & ranges)
+{
+    unsigned const n = static_cast<unsigned>(order.size());
+    std::vector<BucketRun> runs(length(ranges));
     unsigned k = 0;
-    for (unsigned u = 0; u < bucketCount; ++u)
+    for (unsigned u = 0; u < length(ranges); ++u)
     {
-        while (k < n && order[k].first < options.ranges[u].i1)
+        while (k < n && order[k].first < ranges[u].i1)
             ++k;
         unsigned m = k;
-        while (m < n && order[m].first < options.ranges[u].i2)
+        while (m < n && order[m].first < ranges[u].i2)
             ++m;
-        runStart[u] = k;
-        rangeCounts[u] = m - k;
+        runs[u] = BucketRun{k, m - k};
         k = m;
     }
+    return runs;
+}
 
-    // The largest total every bucket can supply in proportion to its weight; a weight of 0 gives an infinite
-    // or undefined ratio, which never limits it.
-    unsigned shrinkSize = n;
-    unsigned limiting = 0;
-    for (unsigned u = 0; u < bucketCount; ++u)
+// Function shrinkSizeOf(): the largest total every bucket can supply in proportion to its weight, at least the
+// indels asked for (as far as there are templates); a weight of 0 gives an infinite or undefined ratio, which
+// never limits it. limiting is the bucket that set it.
+template <typename TOptions>
+unsigned shrinkSizeOf(unsigned & limiting, std::vector<BucketRun> const & runs, unsigned templateCount,
+                      TOptions const & options)
+{
+    unsigned shrinkSize = templateCount;
+    limiting = 0;
+    for (unsigned u = 0; u < runs.size(); ++u)
     {
-        double ratio = static_cast<double>(rangeCounts[u]) / options.rangeProbs[u];
+        double ratio = static_cast<double>(runs[u].count) / options.rangeProbs[u];
         if (static_cast<double>(shrinkSize) > ratio)
         {
             shrinkSize = ratio > 0 ? static_cast<unsigned>(ratio) : 0u;
@@ -132,43 +126,52 @@ bool reduceIndelSetAccordingToProbs(TTemplateIndels & templateIndels, TOptions &
         }
     }
     if (shrinkSize < options.numIndels)
-        shrinkSize = std::min(options.numIndels, n);
+        shrinkSize = std::min(options.numIndels, templateCount);
+    return shrinkSize;
+}
 
-    if (options.verbosity >= 1)
-    {
-        std::cout << "Mincount range " << options.ranges[limiting].i1 << " to " << options.ranges[limiting].i2
-                  << ":" << rangeCounts[limiting] << "\n";
-        std::cout << "Total shrink size " << shrinkSize << "\n";
-    }
-
-    // Every bucket that holds templates keeps at least one; the rest of its share is dropped at random.
-    std::vector<unsigned> keep(bucketCount);
-    uint64_t kept = 0;
-    for (unsigned u = 0; u < bucketCount; ++u)
+// Function keptPerBucket(): every bucket that holds templates keeps at least one, and its weight's share of
+// shrinkSize.
+template <typename TOptions>
+std::vector<unsigned> keptPerBucket(std::vector<BucketRun> const & runs, unsigned shrinkSize, TOptions const & options)
+{
+    std::vector<unsigned> keep(runs.size());
+    for (unsigned u = 0; u < runs.size(); ++u)
     {
         double share = options.rangeProbs[u] * static_cast<double>(shrinkSize);
         uint64_t wanted = (share > 0 ? static_cast<uint64_t>(share) : 0u) + 1u;
-        keep[u] = static_cast<unsigned>(std::min<uint64_t>(wanted, rangeCounts[u]));
-        kept += keep[u];
+        keep[u] = static_cast<unsigned>(std::min<uint64_t>(wanted, runs[u].count));
     }
-    // Survivors take over the ID strings of their records instead of copying them.
-    TTemplateIndels survivors;
+    return keep;
+}
+
+// Function collectSurvivors(): drops the rest of each bucket's templates at random, bucket by bucket; the
+// survivors take over the ID strings of their records instead of copying them.
+template <typename TTemplateIndels>
+void collectSurvivors(TTemplateIndels & survivors, TTemplateIndels & templateIndels,
+                      std::vector<std::pair<int, unsigned> > const & order, std::vector<BucketRun> const & runs,
+                      std::vector<unsigned> const & keep)
+{
+    typedef typename Value<TTemplateIndels>::Type TIndelInfo;
+    uint64_t kept = 0;
+    for (unsigned k : keep)
+        kept += k;
     resize(survivors, kept, Exact());
     uint64_t w = 0;
     String<unsigned> dropped;
-    for (unsigned u = 0; u < bucketCount; ++u)
+    for (unsigned u = 0; u < runs.size(); ++u)
     {
-        unsigned const drop = rangeCounts[u] - keep[u];
-        generateRandomNumberString(dropped, 0, static_cast<int>(rangeCounts[u]), static_cast<int>(drop));
+        unsigned const drop = runs[u].count - keep[u];
+        generateRandomNumberString(dropped, 0, static_cast<int>(runs[u].count), static_cast<int>(drop));
         unsigned next = 0;
-        for (unsigned c = 0; c < rangeCounts[u]; ++c)
+        for (unsigned c = 0; c < runs[u].count; ++c)
         {
             if (next < length(dropped) && dropped[next] == c)
             {
                 ++next;
                 continue;
             }
-            TIndelInfo & source = templateIndels[order[runStart[u] + c].second];
+            TIndelInfo & source = templateIndels[order[runs[u].start + c].second];
             TIndelInfo & target = survivors[w++];
             CharString id;
             swap(id, source.id);
@@ -176,10 +179,34 @@ bool reduceIndelSetAccordingToProbs(TTemplateIndels & templateIndels, TOptions &
             swap(target.id, id);
         }
     }
-    swap(templateIndels, survivors);
+}
 
-    if (options.verbosity >= 1)
-        std::cout << "IndelSet resized to " << length(templateIndels) << std::endl;
+// Function reduceIndelSetAccordingToProbs(): keeps in each size bucket a random share of its templates that
+// follows the bucket weights, drops the templates of no bucket, and leaves the survivors sorted by size, file
+// order kept among equal sizes. Returns false, with the set unchanged, when the weights are unusable.
+template <typename TTemplateIndels, typename TOptions>
+bool reduceIndelSetAccordingToProbs(TTemplateIndels & templateIndels, TOptions & options)
+{
+    Trace const trace(options.verbosity);
+    trace(1, [](std::ostream & out) { out << "Reducing indel set to fit desired range probablities." << std::endl; });
+    if (!normaliseRangeProbs(options))
+        return false;
+    trace(2, [&](std::ostream & out) { printDoubles(out, "RangeProbs:", options.rangeProbs); });
+
+    std::vector<std::pair<int, unsigned> > const order = orderBySize(templateIndels);
+    std::vector<BucketRun> const runs = findBucketRuns(order, options.ranges);
+    unsigned limiting = 0;
+    unsigned const shrinkSize = shrinkSizeOf(limiting, runs, length(templateIndels), options);
+    trace(1, [&](std::ostream & out) {
+        out << "Mincount range " << options.ranges[limiting].i1 << " to " << options.ranges[limiting].i2 << ":"
+            << runs[limiting].count << "\n";
+        out << "Total shrink size " << shrinkSize << "\n";
+    });
+
+    TTemplateIndels survivors;
+    collectSurvivors(survivors, templateIndels, order, runs, keptPerBucket(runs, shrinkSize, options));
+    swap(templateIndels, survivors);
+    trace(1, [&](std::ostream & out) { out << "IndelSet resized to " << length(templateIndels) << std::endl; });
     return true;
 }
 
