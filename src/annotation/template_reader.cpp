@@ -202,125 +202,172 @@ inline void printGffToken(char const * first, char const * last, char const * su
     std::cout << suffix;
 }
 
-// Function readGffColumns(): columns 2 to 9 of a line whose sequence name is known, into record. Every column
-// token needs a character of its own: a line whose input ends before its ID value (or inside a size value) is
-// cut short, so that no column is filled from the end of the input.
-GffLine readGffColumns(IndelInfo & record, GffCursor & in, uint64_t sequenceLength, std::string & scratch,
-                       bool trace)
+// Class GffColumns: reads columns 2 to 9 of a line whose sequence name is known into a record, step by step.
+// Every column token needs a character of its own: a line whose input ends before its ID value (or inside a size
+// value) is cut short, so that no column is filled from the end of the input.
+class GffColumns
 {
-    size_t start = 0;
-    for (int column = 0; column < 2; ++column)  // source, feature type
+public:
+    GffColumns(IndelInfo & record, GffCursor & in, std::string & scratch, bool trace) :
+        record_(record), in_(in), scratch_(scratch), trace_(trace)
+    {}
+
+    GffLine read(uint64_t sequenceLength)
     {
-        in.skipWhitespace();
-        if (in.ended())
+        if (!readWords() || !readStart() || !readEnd())
             return GffLine::CutShort;
-        start = in.position();
-        in.readWord();
-        if (trace)
-            printGffToken(in.at(start), in.at(in.tokenEnd()), "\t");
-    }
-
-    in.skipWhitespace();
-    if (in.ended())
-        return GffLine::CutShort;
-    start = in.position();
-    in.readDigits(false);
-    int const first = gffNumber(scratch, in.at(start), in.at(in.tokenEnd()));
-    record.originalPos = static_cast<unsigned>(first) - 1u;  // a start of 0 wraps; the sampler refuses it
-    if (trace)
-        std::cout << record.originalPos << "\t";
-
-    in.skipWhitespace();
-    if (in.ended())
-        return GffLine::CutShort;
-    start = in.position();
-    in.readDigits(false);
-    int const last = gffNumber(scratch, in.at(start), in.at(in.tokenEnd()));
-    record.size = static_cast<int>(static_cast<unsigned>(last) - record.originalPos);
-    if (static_cast<uint64_t>(static_cast<unsigned>(last)) > sequenceLength)
-        return GffLine::Dropped;
-
-    in.skipWhitespace();
-    if (in.ended())
-        return GffLine::CutShort;
-    int score = 1000;  // "." stands for the highest score
-    if (in.current() == '.')
-    {
-        in.advance();
-    }
-    else
-    {
-        start = in.position();
-        in.readDigits(true);
-        double value = gffDecimal(scratch, in.at(start), in.at(in.tokenEnd()));
-        score = value >= 2147483647.0 ? INT_MAX : value <= -2147483648.0 ? INT_MIN : static_cast<int>(value);
-    }
-    if (trace)
-        std::cout << score << "\t";
-
-    for (int column = 0; column < 2; ++column)  // strand and frame, one character each
-    {
-        in.skipWhitespace();
-        if (in.ended())
+        if (static_cast<uint64_t>(static_cast<unsigned>(end_)) > sequenceLength)
+            return GffLine::Dropped;
+        if (!readScore() || !skipStrandAndFrame() || !readId())
             return GffLine::CutShort;
-        in.advance();
+        return readFurtherAttributes();
     }
-    in.skipWhitespace();
-    if (in.ended())
-        return GffLine::CutShort;
 
-    start = in.position();
-    in.readIdentifier();
-    char const * keyFirst = in.at(start);
-    char const * keyLast = in.at(in.tokenEnd());
-    if (trace)
-        printGffToken(keyFirst, keyLast, "\n");
-    if (!tokenEquals(keyFirst, keyLast, "ID"))
-        std::cout << "first feature field should be 'ID'" << std::endl;
-    if (in.ended())
-        return GffLine::CutShort;
-    in.advance();  // "="
-    if (in.ended())
-        return GffLine::CutShort;
-    start = in.position();
-    in.readIdentifier();
-    assignGffToken(record.id, in.at(start), in.at(in.tokenEnd()));
-    if (trace)
-        std::cout << "myID = " << record.id << "\n";
-
-    // Further attributes, ";"-separated, up to the end of the line.
-    while (true)
+private:
+    // Function atToken(): passes the blanks before a token; false when the input ends first.
+    bool atToken()
     {
-        in.skipToSemicolonOrLineEnd();
-        if (in.ended() || in.current() != ';')
-            return GffLine::Accepted;
-        in.advance();
-        if (in.ended() || in.atLineEnd())
-            return GffLine::Accepted;
-        start = in.position();
-        in.readIdentifier();
-        keyFirst = in.at(start);
-        keyLast = in.at(in.tokenEnd());
-        if (trace)
-            printGffToken(keyFirst, keyLast, " in features\n");
-        if (tokenEquals(keyFirst, keyLast, "size"))
+        in_.skipWhitespace();
+        return !in_.ended();
+    }
+
+    char const * tokenFirst() const { return in_.at(start_); }
+    char const * tokenLast() const { return in_.at(in_.tokenEnd()); }
+
+    bool readWords()  // source, feature type
+    {
+        for (int column = 0; column < 2; ++column)
         {
-            if (!in.ended())
-                in.advance();  // "="
-            if (in.ended())
-                return GffLine::CutShort;
-            start = in.position();
-            in.readDigits(false);
-            record.size = gffNumber(scratch, in.at(start), in.at(in.tokenEnd()));
-            if (trace)
-                std::cout << record.size << " indel size\n";
+            if (!atToken())
+                return false;
+            start_ = in_.position();
+            in_.readWord();
+            if (trace_)
+                printGffToken(tokenFirst(), tokenLast(), "\t");
         }
-        else if (tokenEquals(keyFirst, keyLast, "duplication"))
+        return true;
+    }
+
+    bool readStart()
+    {
+        if (!atToken())
+            return false;
+        start_ = in_.position();
+        in_.readDigits(false);
+        int const first = gffNumber(scratch_, tokenFirst(), tokenLast());
+        record_.originalPos = static_cast<unsigned>(first) - 1u;  // a start of 0 wraps; the sampler refuses it
+        if (trace_)
+            std::cout << record_.originalPos << "\t";
+        return true;
+    }
+
+    bool readEnd()
+    {
+        if (!atToken())
+            return false;
+        start_ = in_.position();
+        in_.readDigits(false);
+        end_ = gffNumber(scratch_, tokenFirst(), tokenLast());
+        record_.size = static_cast<int>(static_cast<unsigned>(end_) - record_.originalPos);
+        return true;
+    }
+
+    bool readScore()
+    {
+        if (!atToken())
+            return false;
+        int score = 1000;  // "." stands for the highest score
+        if (in_.current() == '.')
         {
-            record.duplication = true;  // whatever its value, 0 included
+            in_.advance();
+        }
+        else
+        {
+            start_ = in_.position();
+            in_.readDigits(true);
+            double value = gffDecimal(scratch_, tokenFirst(), tokenLast());
+            score = value >= 2147483647.0 ? INT_MAX : value <= -2147483648.0 ? INT_MIN : static_cast<int>(value);
+        }
+        if (trace_)
+            std::cout << score << "\t";
+        return true;
+    }
+
+    bool skipStrandAndFrame()  // one character each
+    {
+        for (int column = 0; column < 2; ++column)
+        {
+            if (!atToken())
+                return false;
+            in_.advance();
+        }
+        return atToken();
+    }
+
+    bool readId()
+    {
+        start_ = in_.position();
+        in_.readIdentifier();
+        if (trace_)
+            printGffToken(tokenFirst(), tokenLast(), "\n");
+        if (!tokenEquals(tokenFirst(), tokenLast(), "ID"))
+            std::cout << "first feature field should be 'ID'" << std::endl;
+        if (in_.ended())
+            return false;
+        in_.advance();  // "="
+        if (in_.ended())
+            return false;
+        start_ = in_.position();
+        in_.readIdentifier();
+        assignGffToken(record_.id, tokenFirst(), tokenLast());
+        if (trace_)
+            std::cout << "myID = " << record_.id << "\n";
+        return true;
+    }
+
+    // Further attributes, ";"-separated, up to the end of the line: size= and duplication are read.
+    GffLine readFurtherAttributes()
+    {
+        while (true)
+        {
+            in_.skipToSemicolonOrLineEnd();
+            if (in_.ended() || in_.current() != ';')
+                return GffLine::Accepted;
+            in_.advance();
+            if (in_.ended() || in_.atLineEnd())
+                return GffLine::Accepted;
+            start_ = in_.position();
+            in_.readIdentifier();
+            char const * keyFirst = tokenFirst();
+            char const * keyLast = tokenLast();
+            if (trace_)
+                printGffToken(keyFirst, keyLast, " in features\n");
+            if (tokenEquals(keyFirst, keyLast, "size"))
+            {
+                if (!in_.ended())
+                    in_.advance();  // "="
+                if (in_.ended())
+                    return GffLine::CutShort;
+                start_ = in_.position();
+                in_.readDigits(false);
+                record_.size = gffNumber(scratch_, tokenFirst(), tokenLast());
+                if (trace_)
+                    std::cout << record_.size << " indel size\n";
+            }
+            else if (tokenEquals(keyFirst, keyLast, "duplication"))
+            {
+                record_.duplication = true;  // whatever its value, 0 included
+            }
         }
     }
-}
+
+    IndelInfo & record_;
+    GffCursor & in_;
+    std::string & scratch_;
+    bool trace_;
+    size_t start_ = 0;  // where the current token starts
+    int end_ = 0;       // column 5 as read
+};
 
 // Function parseGffText(): the records of a template file held in memory, appended to templateIndels in file
 // order. Returns maxAbs, the largest |size| among the accepted records, at least 1.
@@ -387,7 +434,7 @@ int64_t parseGffText(String<IndelInfo> & templateIndels, char const * data, size
         appendValue(templateIndels, IndelInfo());
         IndelInfo & record = back(templateIndels);
         record.genomeId = lastFound->second;
-        GffLine outcome = readGffColumns(record, in, targets.lengths[record.genomeId], scratch, trace);
+        GffLine outcome = GffColumns(record, in, scratch, trace).read(targets.lengths[record.genomeId]);
         if (outcome != GffLine::Accepted)
             eraseBack(templateIndels);
         if (outcome == GffLine::CutShort)
