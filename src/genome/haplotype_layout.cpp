@@ -94,7 +94,9 @@ void addHaplotypeStretch(HaplotypeLayout & layout, PackedGenome const & genome, 
     uint64_t pos = begin;  // the source position up to which the stretch is laid out
     while (true)
     {
-        while (indel != indelStop && !takesPart(indel->second, h))
+        // The key just past a sequence's last base is the first base of the next one: an insertion there
+        // belongs to the next sequence.
+        while (indel != indelStop && (!takesPart(indel->second, h) || indel->second.genomeId != g))
             ++indel;
         while (snp != snpStop && !takesPart(snp->second, h))
             ++snp;
