@@ -1,29 +1,32 @@
 #!/usr/bin/env bash
 # Times tessiro against seqtk on one synthetic genome and prints a Markdown table.
 #
-# Usage: bench/run_benchmarks.sh            (1 Gbp genome, every case, 3 repeats)
-#        GENOME_SIZE=10M bench/run_benchmarks.sh   (a quick smoke run)
+# Usage: bench/run_benchmarks.sh            (1 Gbp genome in 5 sequences, the default cases, 3 repeats)
+#        GENOME_SIZE=20M REPEATS=1 bench/run_benchmarks.sh   (a quick smoke run)
 #
 # Every parameter is an environment variable; see bench/README.md for the list and the cases.
 # The inputs are made in DATA_DIR (git-ignored) and reused when present. Only bash and python3 are used,
-# besides the programs timed (tessiro, seqtk) and GNU time.
+# besides the programs timed (tessiro, seqtk, zcat, cat) and GNU time.
 set -euo pipefail
 
 BENCH_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 REPO_DIR="$(cd "$BENCH_DIR/.." && pwd)"
 
 GENOME_SIZE="${GENOME_SIZE:-1G}"              # total bases; suffixes k, M, G
-GENOME_SEQUENCES="${GENOME_SEQUENCES:-24}"    # number of sequences
+GENOME_SEQUENCES="${GENOME_SEQUENCES:-5}"     # number of sequences (5: about 200 Mbp each at 1G)
 GENOME_SEED="${GENOME_SEED:-1}"
-SOFT_MASK="${SOFT_MASK:-0.25}"                # about this share of the bases in lower case
+SOFT_MASK="${SOFT_MASK:-0}"                   # about this share of the bases in lower case
+N_RUN_SHARE="${N_RUN_SHARE:-1}"               # share of the sequences with inner N runs
+N_RUNS_PER_MBP="${N_RUNS_PER_MBP:-3.9}"       # inner N runs per Mbp in those: about 1% N in all
 NUM_INDELS="${NUM_INDELS:-1000}"              # cases haploid and diploid
 NUM_SNPS="${NUM_SNPS:-100000}"                # cases haploid and diploid
 MAX_INDEL_SIZE="${MAX_INDEL_SIZE:-10}"        # sizes 1..MAX_INDEL_SIZE, both ways
 TEMPLATE_COUNT="${TEMPLATE_COUNT:-1000000}"   # lines of the template file
 TEMPLATE_INDELS="${TEMPLATE_INDELS:-100000}"  # indels drawn from the templates
 SEED="${SEED:-1}"                             # tessiro's -s
+THREADS="${THREADS:-4}"                       # tessiro's -t in the cases named *_t4
 REPEATS="${REPEATS:-3}"
-CASES="${CASES:-seqtk load haploid diploid vcf template template_baseline zcat loadgz}"
+CASES="${CASES:-seqtk load load_t4 haploid haploid_t4 diploid diploid_t4 vcf zcat loadgz haploid_gz diploid_gz haploid_pipe}"
 DATA_DIR="${DATA_DIR:-$BENCH_DIR/data}"
 BUILD_DIR="${BUILD_DIR:-$REPO_DIR/build-bench}"
 TESSIRO="${TESSIRO:-$BUILD_DIR/tessiro}"
@@ -52,16 +55,19 @@ fi
 
 # --- inputs ----------------------------------------------------------------------------------------------
 mkdir -p "$DATA_DIR/out"
-stem="genome-${GENOME_SIZE}-${GENOME_SEQUENCES}seq-seed${GENOME_SEED}-mask${SOFT_MASK}"
+stem="genome-${GENOME_SIZE}-${GENOME_SEQUENCES}seq-seed${GENOME_SEED}-mask${SOFT_MASK}-n${N_RUN_SHARE}x${N_RUNS_PER_MBP}"
 GENOME="$DATA_DIR/$stem.fa"
 TEMPLATES="$DATA_DIR/$stem.templates-${TEMPLATE_COUNT}-max${MAX_INDEL_SIZE}-seed${GENOME_SEED}.gff"
 RANGES="$DATA_DIR/ranges-max${MAX_INDEL_SIZE}.txt"
 if [[ ! -s "$GENOME" || ! -s "$GENOME.fai" ]]; then
     log "Making $GENOME ..."
     python3 "$BENCH_DIR/make_genome.py" --size "$GENOME_SIZE" --sequences "$GENOME_SEQUENCES" \
-        --seed "$GENOME_SEED" --soft-mask "$SOFT_MASK" -o "$GENOME"
+        --seed "$GENOME_SEED" --soft-mask "$SOFT_MASK" --n-run-share "$N_RUN_SHARE" \
+        --n-runs-per-mbp "$N_RUNS_PER_MBP" -o "$GENOME"
 fi
-if [[ " $CASES " == *" loadgz "* || " $CASES " == *" zcat "* ]] && [[ ! -s "$GENOME.gz" ]]; then
+needs_gz=0
+for name in $CASES; do [[ "$name" == zcat || "$name" == *gz* ]] && needs_gz=1; done
+if [[ "$needs_gz" == 1 && ! -s "$GENOME.gz" ]]; then
     log "Making $GENOME.gz ..."
     # pigz makes the same gzip format on several cores; the level is gzip's default either way.
     if command -v pigz >/dev/null 2>&1; then pigz -6 -c "$GENOME"; else gzip -6 -c "$GENOME"; fi >"$GENOME.gz.part"
@@ -74,37 +80,74 @@ if [[ " $CASES " == *" template "* && ! -s "$TEMPLATES" ]]; then
 fi
 printf '%d %d\n1 %d\n' "-$MAX_INDEL_SIZE" -1 "$((MAX_INDEL_SIZE + 1))" >"$RANGES"
 BASES=$(python3 -c 'import sys; print(sum(int(l.split("\t")[1]) for l in open(sys.argv[1])))' "$GENOME.fai")
+# The number of N bases, counted once (one pass over the genome) and kept beside it.
+if [[ ! -s "$GENOME.ncount" || "$GENOME.ncount" -ot "$GENOME" ]]; then
+    python3 - "$GENOME" >"$GENOME.ncount" <<'EOF'
+import sys
+count = 0
+with open(sys.argv[1], "rb") as genome:
+    for line in genome:
+        if not line.startswith(b">"):
+            count += line.count(b"N") + line.count(b"n")
+print(count)
+EOF
+fi
+N_BASES=$(cat "$GENOME.ncount")
 
 # --- cases -----------------------------------------------------------------------------------------------
 OUT="$DATA_DIR/out"
-# Each case: the command as an array, the exit status it should end with, and a message it must print
-# (empty: none). Commands are shown in the table with the data directory cut off.
+KNOWN_CASES="seqtk zcat load loadgz haploid diploid vcf template template_baseline"
+KNOWN_CASES+=" load_t4 loadgz_t4 haploid_t4 diploid_t4 vcf_t4 haploid_gz diploid_gz haploid_gz_t4 diploid_gz_t4"
+KNOWN_CASES+=" haploid_pipe diploid_pipe haploid_pipe_t4 diploid_pipe_t4"
+# Each case sets: the command as an array (CMD), where its standard output goes (STDOUT: a file, /dev/null,
+# or empty for a file out/<case>.stdout that is searched for messages), the exit status it should end with
+# and a message it must print (empty: none). SHOW is the command as the table shows it, the data directory
+# cut off later.
+#
+# The tessiro cases are a base case (load, haploid, diploid, vcf, template, template_baseline) with
+# optional suffixes, in this order: "gz" reads genome.fa.gz ("loadgz", or "_gz" after the other names),
+# "_pipe" pipes the genome in (cat genome.fa | tessiro ... /dev/stdin; GNU time then reports the peak of
+# the largest single process, which is tessiro's), "_t4" adds -t THREADS.
 case_command() {
-    case "$1" in
-        seqtk)    CMD=(seqtk seq -l0 "$GENOME"); STDOUT="$OUT/seqtk.fa"; WANT_STATUS=0; WANT_TEXT="" ;;
-        load)     CMD=("$TESSIRO" -n 0 -r "$RANGES" "$GENOME"); STDOUT=/dev/null; WANT_STATUS=1
-                  WANT_TEXT="Nothing to do, number of indels is zero." ;;
-        haploid)  CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -s "$SEED"
-                       -o "$OUT/haploid.fa" -oi "$OUT/haploid.info" -os "$OUT/haploid.snp.info" "$GENOME")
-                  STDOUT=/dev/null; WANT_STATUS=0; WANT_TEXT="" ;;
-        diploid)  CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -d -s "$SEED"
-                       -o "$OUT/diploid.fa" -oi "$OUT/diploid.info" -os "$OUT/diploid.snp.info" "$GENOME")
-                  STDOUT=/dev/null; WANT_STATUS=0; WANT_TEXT="" ;;
-        template) CMD=("$TESSIRO" -i "$TEMPLATES" -n "$TEMPLATE_INDELS" -s "$SEED"
-                       -o "$OUT/template.fa" -oi "$OUT/template.info" -os "$OUT/template.snp.info" "$GENOME")
-                  STDOUT=/dev/null; WANT_STATUS=0; WANT_TEXT="" ;;
-        vcf)      CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -s "$SEED"
-                       -o "$OUT/vcf.fa" -oi "$OUT/vcf.info" -os "$OUT/vcf.snp.info" -ov "$OUT/vcf.vcf" "$GENOME")
-                  STDOUT=/dev/null; WANT_STATUS=0; WANT_TEXT="" ;;
-        template_baseline) CMD=("$TESSIRO" -r "$RANGES" -n "$TEMPLATE_INDELS" -s "$SEED"
-                       -o "$OUT/template_baseline.fa" -oi "$OUT/template_baseline.info" -os "$OUT/template_baseline.snp.info" "$GENOME")
-                  STDOUT=/dev/null; WANT_STATUS=0; WANT_TEXT="" ;;
-        zcat)     CMD=(zcat "$GENOME.gz"); STDOUT=/dev/null; WANT_STATUS=0; WANT_TEXT="" ;;
-        loadgz)   CMD=("$TESSIRO" -n 0 -r "$RANGES" "$GENOME.gz"); STDOUT=/dev/null; WANT_STATUS=1
-                  WANT_TEXT="Nothing to do, number of indels is zero." ;;
-        *) log "run_benchmarks: unknown case $1 (known: seqtk load haploid diploid vcf template template_baseline zcat loadgz)"
-           exit 1 ;;
+    local name="$1" base input="$GENOME" pipe=0 threads=()
+    STDOUT=""; WANT_STATUS=0; WANT_TEXT=""
+    case "$name" in
+        seqtk) CMD=(seqtk seq -l0 "$GENOME"); STDOUT="$OUT/seqtk.fa"; SHOW="${CMD[*]}"; return ;;
+        zcat)  CMD=(zcat "$GENOME.gz"); STDOUT=/dev/null; SHOW="${CMD[*]}"; return ;;
     esac
+    if [[ " $KNOWN_CASES " != *" $name "* ]]; then
+        log "run_benchmarks: unknown case $name (known: $KNOWN_CASES)"
+        exit 1
+    fi
+    base="$name"
+    if [[ "$base" == *_t4 ]]; then threads=(-t "$THREADS"); base="${base%_t4}"; fi
+    if [[ "$base" == *_pipe ]]; then pipe=1; base="${base%_pipe}"; fi
+    if [[ "$base" == loadgz ]]; then input="$GENOME.gz"; base=load; fi
+    if [[ "$base" == *_gz ]]; then input="$GENOME.gz"; base="${base%_gz}"; fi
+    local outputs=(-o "$OUT/$name.fa" -oi "$OUT/$name.info" -os "$OUT/$name.snp.info")
+    case "$base" in
+        load)     CMD=("$TESSIRO" -n 0 -r "$RANGES" "${threads[@]}"); WANT_STATUS=1
+                  WANT_TEXT="Nothing to do, number of indels is zero." ;;
+        haploid)  CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -s "$SEED" "${threads[@]}"
+                       "${outputs[@]}") ;;
+        diploid)  CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -d -s "$SEED" "${threads[@]}"
+                       "${outputs[@]}") ;;
+        vcf)      CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -s "$SEED" "${threads[@]}"
+                       "${outputs[@]}" -ov "$OUT/$name.vcf") ;;
+        template) CMD=("$TESSIRO" -i "$TEMPLATES" -n "$TEMPLATE_INDELS" -s "$SEED" "${threads[@]}"
+                       "${outputs[@]}") ;;
+        template_baseline) CMD=("$TESSIRO" -r "$RANGES" -n "$TEMPLATE_INDELS" -s "$SEED" "${threads[@]}"
+                       "${outputs[@]}") ;;
+    esac
+    if [[ "$pipe" == 1 ]]; then
+        local inner
+        inner="cat $(printf '%q' "$input") | $(printf '%q ' "${CMD[@]}")/dev/stdin"
+        CMD=(sh -c "$inner")
+        SHOW="sh -c '$inner'"
+    else
+        CMD+=("$input")
+        SHOW="${CMD[*]}"
+    fi
 }
 
 RESULTS="$DATA_DIR/results-$stem.tsv"
@@ -114,19 +157,15 @@ for repeat in $(seq 1 "$REPEATS"); do
         case_command "$name"
         rm -f "$OUT/$name".*
         cat "$GENOME" >/dev/null  # the same warm page cache for every run
-        [[ -s "$GENOME.gz" ]] && cat "$GENOME.gz" >/dev/null
+        if [[ -s "$GENOME.gz" ]]; then cat "$GENOME.gz" >/dev/null; fi
         report="$OUT/$name.time"
         err="$OUT/$name.stderr"
-        log "[$repeat/$REPEATS] $name: ${CMD[*]}"
+        log "[$repeat/$REPEATS] $name: $SHOW"
         set +e
-        if [[ "$STDOUT" == /dev/null ]]; then
-            /usr/bin/time -v -o "$report" "${CMD[@]}" >"$OUT/$name.stdout" 2>"$err"
-        else
-            /usr/bin/time -v -o "$report" "${CMD[@]}" >"$STDOUT" 2>"$err"
-        fi
+        /usr/bin/time -v -o "$report" "${CMD[@]}" >"${STDOUT:-$OUT/$name.stdout}" 2>"$err"
         set -e
         python3 - "$report" "$err" "$OUT/$name.stdout" "$name" "$repeat" "$WANT_STATUS" "$WANT_TEXT" \
-            "$REPO_DIR/" "${CMD[*]}" "$STDOUT" >>"$RESULTS" <<'EOF'
+            "$REPO_DIR/" "$SHOW" "$STDOUT" >>"$RESULTS" <<'EOF'
 import os, re, sys
 report, err, out, name, repeat, want_status, want_text, repo_dir, command, stdout = sys.argv[1:]
 text = open(report).read()
@@ -145,7 +184,7 @@ if want_text and want_text not in messages:
 notes += [line.strip() for line in messages.splitlines() if "WARNING" in line or "rror" in line][:2]
 if re.search(r"Command terminated by signal", text):
     notes.append(re.search(r"Command terminated by signal \d+", text).group(0))
-if stdout != "/dev/null":
+if stdout:
     command += " > " + stdout
 command = command.replace(repo_dir, "")
 print("\t".join([name, repeat, "%.2f" % seconds, str(rss), str(status), "; ".join(notes), command]))
@@ -158,9 +197,10 @@ EOF
 done
 
 # --- table -----------------------------------------------------------------------------------------------
-python3 - "$RESULTS" "$BASES" "$GENOME_SIZE" "$REPEATS" <<'EOF' | tee "$DATA_DIR/results-$stem.md"
+python3 - "$RESULTS" "$BASES" "$GENOME_SIZE" "$REPEATS" "$GENOME_SEQUENCES" "$N_BASES" <<'EOF' | tee "$DATA_DIR/results-$stem.md"
 import statistics, sys
-results, bases, size, repeats = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+results, bases, size, repeats, sequences, n_bases = sys.argv[1:]
+bases, n_bases = int(bases), int(n_bases)
 rows = {}
 for line in open(results).read().splitlines()[1:]:
     name, repeat, wall, rss, status, note, command = line.split("\t")
@@ -169,15 +209,21 @@ for line in open(results).read().splitlines()[1:]:
     row["rss"].append(int(rss) * 1024)
     if note and note not in row["notes"]:
         row["notes"].append(note)
-seqtk = statistics.median(rows["seqtk"]["walls"]) if "seqtk" in rows else None
-print("Genome: %s (%d bases); median of %s runs; max RSS is the largest of the runs." % (size, bases, repeats))
+def median_of(name):
+    return statistics.median(rows[name]["walls"]) if name in rows else None
+seqtk, zcat = median_of("seqtk"), median_of("zcat")
+print("Genome: %s (%d bases in %s sequences, %.2f%% N); median of %s runs taken in turn; peak RSS is the "
+      "largest of the runs." % (size, bases, sequences, 100 * n_bases / bases, repeats))
 print()
-print("| case | command | median wall s | max RSS GiB | wall / seqtk | RSS bytes/base | notes |")
-print("|---|---|---:|---:|---:|---:|---|")
+print("| case | command | median wall s | peak RSS GiB | wall / seqtk | wall / zcat | peak bytes/base | notes |")
+print("|---|---|---:|---:|---:|---:|---:|---|")
 for name, row in rows.items():
     wall = statistics.median(row["walls"])
     rss = max(row["rss"])
     ratio = "%.2f" % (wall / seqtk) if seqtk else "-"
-    print("| %s | `%s` | %.2f | %.2f | %s | %.2f | %s |"
-          % (name, row["command"], wall, rss / 2**30, ratio, rss / bases, "; ".join(row["notes"])))
+    command = row["command"].replace("|", "\\|")  # a pipe inside a table cell, even in code, is escaped
+    # Against zcat only where the genome is read from its gzip file.
+    gz_ratio = "%.2f" % (wall / zcat) if zcat and (name == "zcat" or "gz" in name) else "-"
+    print("| %s | `%s` | %.2f | %.2f | %s | %s | %.3f | %s |"
+          % (name, command, wall, rss / 2**30, ratio, gz_ratio, rss / bases, "; ".join(row["notes"])))
 EOF
