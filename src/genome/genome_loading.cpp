@@ -177,10 +177,11 @@ private:
     size_t taken_ = 0;
 };
 
-// The size of a BGZF block starting at data (18 header bytes held), or 0 when the member is not shaped so.
+// The size of a BGZF block starting at data (18 header bytes held), or 0 when the member is not shaped so. Its
+// flags must be FEXTRA alone, as BGZF writes them: libdeflate does not check a header CRC, which zlib does.
 size_t bgzfBlockSize(unsigned char const * b)
 {
-    bool const shaped = (b[3] & 4) != 0 && (b[10] | (b[11] << 8)) >= 6 && b[12] == 'B' && b[13] == 'C' &&
+    bool const shaped = b[3] == 4 && (b[10] | (b[11] << 8)) >= 6 && b[12] == 'B' && b[13] == 'C' &&
                         b[14] == 2 && b[15] == 0;
     return shaped ? static_cast<size_t>(b[16] | (b[17] << 8)) + 1 : 0;
 }
@@ -310,7 +311,7 @@ private:
     bool inflateBgzfBatch(size_t & produced, bool & handled, std::string & error)
     {
         size_t const maxBlocks = 64 * threads_;
-        if (!in_.fill(in_.available() + (size_t(2) << 20) * threads_))
+        if (!in_.fill(in_.available() + in_.blockSize() * threads_))
             return false;
         struct Block
         {
@@ -574,9 +575,12 @@ private:
 bool packGenomeBytes(PackedGenome & genome, char const * data, size_t length, std::string & error,
                      GenomeReading const & reading)
 {
+    // Bytes in memory need no buffers larger than they are (the fuzzers read many small inputs).
+    GenomeReading sized = reading;
+    sized.blockSize = std::min(reading.blockSize, std::max<size_t>(length, 64));
     MemoryInput raw(data, length);
-    BufferedInput in(raw, reading.blockSize);
-    return packText(genome, in, reading, error);
+    BufferedInput in(raw, sized.blockSize);
+    return packText(genome, in, sized, error);
 }
 
 bool loadGenomeFile(PackedGenome & genome, char const * fileName, GenomeReading const & reading)

@@ -1,8 +1,9 @@
 // Fuzz target: the template (GFF) reader, on a fixed genome of four sequences named 1, chr2, s and e (the last
 // one empty). The input is the content of a template file. It is read twice, quietly and with the traces of
-// -vv, which must not change what is read; every record must name a sequence of the genome, and maxAbs must be
-// the largest |size| (at least 1). The records are then thinned to size buckets: the survivors must be records
-// that were read, lie in a bucket, and be sorted by size.
+// -vv, which must not change what is read, and once more against the same genome packed, as the run holds it;
+// every record must name a sequence of the genome, and maxAbs must be the largest |size| (at least 1). The
+// records are then thinned to size buckets: the survivors must be records that were read, lie in a bucket, and
+// be sorted by size.
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "annotation/template_reader.h"
+#include "genome/packed_genome.h"
+#include "simulation/placement_settings.h"
 #include "simulation/template_thinning.h"
 
 using namespace seqan;
@@ -19,19 +22,23 @@ namespace {
 struct Genome
 {
     TGenomeSet sequences;
+    TNameSet names;
     TNameIndex index;
+    PackedGenome packed;
 
     Genome()
     {
-        char const * names[] = {"1", "chr2", "s", "e"};
+        char const * const sequenceNames[] = {"1", "chr2", "s", "e"};
         size_t const lengths[] = {120, 60, 1, 0};
         for (unsigned i = 0; i < 4; ++i)
         {
             Dna5String seq;
             resize(seq, lengths[i], Dna5('A'));
             appendValue(sequences, seq);
-            index.insert(std::make_pair(CharString(names[i]), i));
+            appendValue(names, CharString(sequenceNames[i]));
+            index.insert(std::make_pair(CharString(sequenceNames[i]), i));
         }
+        packed = packGenome(sequences, names);
     }
 };
 
@@ -66,27 +73,33 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const * data, size_t size)
     char const * text = reinterpret_cast<char const *>(data);
     Quiet quiet;
 
-    TessiroOptions<IndelCheck> options;
+    TemplateTargets const targets = templateTargetsOf(genome.sequences, genome.index);
     String<IndelInfo> records;
-    int64_t const maxAbs = parseGffText(records, text, size, genome.sequences, genome.index, options, "fuzz.gff");
+    int64_t const maxAbs = parseGffText(records, text, size, targets, false, "fuzz.gff");
 
-    TessiroOptions<IndelCheck> traced;
-    traced.verbosity = 3;
     String<IndelInfo> tracedRecords;
-    int64_t const tracedMaxAbs =
-        parseGffText(tracedRecords, text, size, genome.sequences, genome.index, traced, "fuzz.gff");
+    int64_t const tracedMaxAbs = parseGffText(tracedRecords, text, size, targets, true, "fuzz.gff");
     if (tracedMaxAbs != maxAbs || length(tracedRecords) != length(records))
+        abort();
+
+    String<IndelInfo> packedRecords;
+    int64_t const packedMaxAbs = parseGffText(packedRecords, text, size,
+                                              templateTargetsOf(genome.packed, genome.packed.indexByName()), false,
+                                              "fuzz.gff");
+    if (packedMaxAbs != maxAbs || length(packedRecords) != length(records))
         abort();
 
     int64_t largest = 1;
     for (unsigned i = 0; i < length(records); ++i)
     {
-        if (!sameRecord(records[i], tracedRecords[i]) || records[i].genomeId >= length(genome.sequences))
+        if (!sameRecord(records[i], tracedRecords[i]) || !sameRecord(records[i], packedRecords[i]) ||
+            records[i].genomeId >= length(genome.sequences))
             abort();
         largest = std::max(largest, std::abs(static_cast<int64_t>(records[i].size)));
     }
     if (largest != maxAbs)
         abort();
+    TessiroOptions<IndelCheck> options;
     if (templateMinDistance(maxAbs, options) < 2)
         abort();
 

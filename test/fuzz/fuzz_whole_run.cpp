@@ -5,7 +5,7 @@
 //
 // The flags add options to `-n 5 -ns 5 -s 1 -r r.txt -o sim.fa`:
 //   bit 0 -d;  bit 1 -i t.gff;  bit 2 no -r;  bit 3 -ov sim.vcf;  bit 4 the genome gzip compressed;
-//   bit 5 -vv;  bit 6 -n 20 -ns 20 (without -vv).
+//   bit 5 -vv;  bit 6 -n 20 -ns 20 (without -vv);  bit 7 -t 3.
 // A run must end with status 0 or 1, leave no temporary file, and report no write failure and no internal
 // mismatch (the VCF writer checks the simulated sequences against the variant maps). After a successful run
 // every output exists, the FASTA holds one sequence of ACGTN per haplotype and source under its name, every info
@@ -153,19 +153,22 @@ bool plainDistinctNames(std::vector<std::string> const & names)
     return true;
 }
 
-tessiro_test::TestGenome sourceOf(std::string const & genomeText)
+// Function sourceOf(): the source sequences of the run, read from the bytes of the genome file as the run
+// reads them.
+tessiro_test::TestGenome sourceOf(std::string const & genomeText, std::string const & fileBytes)
 {
-    TGenomeSet genomes;
-    TNameSet names;
-    TNameIndex index;
+    PackedGenome packed;
     std::string error;
-    if (!cutGenomeRecords(genomes, names, index, genomeText.data(), genomeText.size(), error))
+    if (!packGenomeBytes(packed, fileBytes.data(), fileBytes.size(), error))
         fail();
+    TGenomeSet genomes;
+    unpackGenome(genomes, packed);
     tessiro_test::TestGenome source;
     source.file = genomeText;
     for (unsigned i = 0; i < length(genomes); ++i)
     {
-        source.names.emplace_back(begin(names[i], Standard()), end(names[i], Standard()));
+        CharString const & name = packed.names()[i];
+        source.names.emplace_back(begin(name, Standard()), end(name, Standard()));
         std::string bases;
         for (unsigned k = 0; k < length(genomes[i]); ++k)
             bases += "ACGTN"[ordValue(genomes[i][k])];
@@ -228,9 +231,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const * data, size_t size)
     bool const compressed = flags & 16;
     bool const trace = flags & 32;
     bool const many = (flags & 64) && !trace;
+    bool const threads = flags & 128;
 
     std::string const genomePath = dir + (compressed ? "/g.fa.gz" : "/g.fa");
-    writeFile(genomePath, compressed ? gzip(genomeText) : genomeText);
+    std::string const genomeBytes = compressed ? gzip(genomeText) : genomeText;
+    writeFile(genomePath, genomeBytes);
     writeFile(dir + "/r.txt", parts[1]);
     writeFile(dir + "/t.gff", parts[2]);
     std::string const rangesPath = dir + "/r.txt";
@@ -250,6 +255,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const * data, size_t size)
         argv.insert(argv.end(), {"-ov", vcfPath.c_str()});
     if (trace)
         argv.push_back("-vv");
+    if (threads)
+        argv.insert(argv.end(), {"-t", "3"});
     argv.push_back(genomePath.c_str());
 
     int status = 0;
@@ -279,7 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const * data, size_t size)
                 fail();
         if (vcf && !fileExists(vcfPath))
             fail();
-        tessiro_test::TestGenome source = sourceOf(genomeText);
+        tessiro_test::TestGenome source = sourceOf(genomeText, genomeBytes);
         std::string const fasta = readFile(outPath);
         std::string const indelInfo = readFile(outPath + ".info");
         std::string const snpInfo = readFile(outPath + ".snp.info");

@@ -88,51 +88,70 @@ TEST(RangesReader, RefusesFaultyFiles)
     }
 }
 
-TEST(RangesReader, DerivesDistancesFromLargestBound)
+TEST(RangesReader, ReadsTheNamedFileOnly)
 {
-    struct DistanceCase
+    struct FileCase
     {
         char const * label;
         char const * text;
-        int minDistance;
-        int nFreeMargin;
+        std::vector<std::pair<int, int>> buckets;
+        int maxAbs;
     };
-    DistanceCase const cases[] = {
-        {"0 5 / 5 10", "0 5\n5 10\n", 20, 20},
-        {"1 15: margin reaches 30", "1 15\n", 30, 30},
-        {"1 16: margin capped at 30", "1 16\n", 32, 30},
-        {"1 100", "1 100\n", 200, 30},
-        {"empty file", "", 0, 0},
+    FileCase const cases[] = {
+        {"0 5 / 5 10", "0 5\n5 10\n", {{0, 5}, {5, 10}}, 10},
+        {"largest bound is a start", "-16 -1\n", {{-16, -1}}, 16},
+        {"1 100", "1 100\n", {{1, 100}}, 100},
+        {"empty file", "", {}, 0},
     };
     char dir[] = "/tmp/tessiro-ranges-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string path = std::string(dir) + "/ranges.txt";
-    for (DistanceCase const & c : cases)
+    for (FileCase const & c : cases)
     {
         SCOPED_TRACE(c.label);
         FILE * f = std::fopen(path.c_str(), "wb");
         std::fputs(c.text, f);
         std::fclose(f);
-        TessiroOptions<IndelCheck> options;
-        ASSERT_TRUE(readRanges(CharString(path.c_str()), options, true));
-        EXPECT_EQ(options.minDistance, c.minDistance);
-        EXPECT_EQ(options.nFreeMargin, c.nFreeMargin);
+        RangesText ranges;
+        appendValue(ranges.ranges, Pair<int, int>(7, 8));  // a previous reading is replaced
+        ranges.maxAbsBound = 99;
+        ASSERT_TRUE(readRanges(ranges, CharString(path.c_str()), true));
+        EXPECT_EQ(bucketsOf(ranges), c.buckets);
+        EXPECT_EQ(ranges.maxAbsBound, c.maxAbs);
     }
+
+    // Without the option nothing is read, not even a file that exists, and no bucket is given.
+    RangesText none;
+    appendValue(none.ranges, Pair<int, int>(7, 8));
+    none.maxAbsBound = 99;
+    EXPECT_TRUE(readRanges(none, CharString(path.c_str()), false));
+    EXPECT_TRUE(empty(none.ranges));
+    EXPECT_EQ(none.maxAbsBound, 0);
     std::remove(path.c_str());
 
-    TessiroOptions<IndelCheck> none;
-    EXPECT_TRUE(readRanges(CharString(""), none, false));
-    EXPECT_EQ(none.minDistance, 0);
-    EXPECT_EQ(none.nFreeMargin, 0);
-    EXPECT_TRUE(empty(none.ranges));
-
-    TessiroOptions<IndelCheck> missing;
+    RangesText missing;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(readRanges(CharString((std::string(dir) + "/absent.txt").c_str()), missing, true));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Ranges file " + std::string(dir) + "/absent.txt can't be loaded.\n");
+    EXPECT_FALSE(readRanges(missing, CharString((std::string(dir) + "/absent.txt").c_str()), true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Ranges file " + std::string(dir) + "/absent.txt can't be loaded.\n");
 
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(readRanges(CharString(dir), missing, true));  // a directory
+    EXPECT_FALSE(readRanges(missing, CharString(dir), true));  // a directory
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Ranges file " + std::string(dir) + " can't be loaded.\n");
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(readRanges(missing, CharString(""), true));  // named, but empty
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Ranges file  can't be loaded.\n");
+
+    path = std::string(dir) + "/odd.txt";
+    FILE * f = std::fopen(path.c_str(), "wb");
+    std::fputs("1 2 3\n", f);
+    std::fclose(f);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(readRanges(missing, CharString(path.c_str()), true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Ranges file " + path +
+                  " can't be used: it holds an odd number of values (3); every bucket needs a begin and an end.\n");
+    std::remove(path.c_str());
     rmdir(dir);
 }

@@ -10,12 +10,12 @@
 
 #include "annotation/template_reader.h"
 #include "annotation/info_writers.h"
+#include "genome/packed_genome.h"
 
 using namespace seqan;
 using tessiro_test::StreamCapture;
 
 namespace {
-
 
 struct Expected
 {
@@ -28,12 +28,23 @@ struct Expected
 
 struct ReadOutcome
 {
-    int result;
+    bool read = false;
     String<IndelInfo> templates;
-    int minDistance;
+    int64_t maxAbs = -1;
     std::string out;
     std::string err;
 };
+
+bool sameTemplates(String<IndelInfo> const & a, String<IndelInfo> const & b)
+{
+    if (length(a) != length(b))
+        return false;
+    for (unsigned i = 0; i < length(a); ++i)
+        if (a[i].genomeId != b[i].genomeId || a[i].originalPos != b[i].originalPos || a[i].size != b[i].size ||
+            a[i].duplication != b[i].duplication || a[i].id != b[i].id)
+            return false;
+    return true;
+}
 
 // Class GffReaderTest: two source sequences, "1" of 20 bases and "2" of 30 bases, and a fresh directory for the
 // template files.
@@ -55,6 +66,7 @@ protected:
     {
         genomeIndexByName_[CharString(name)] = length(genomes_);
         appendValue(genomes_, Dna5String(std::string(len, 'A')));
+        appendValue(genomeNames_, CharString(name));
     }
 
     std::string writeTemplates(std::string const & text)
@@ -64,18 +76,35 @@ protected:
         return path;
     }
 
-    ReadOutcome read(std::string const & text, TessiroOptions<IndelCheck> options = TessiroOptions<IndelCheck>())
+    // Function read(): the file read against the sequences; read against the same genome packed, as the run
+    // holds it, it must give the same records and messages.
+    ReadOutcome read(std::string const & text, bool trace = false)
     {
         std::string path = writeTemplates(text);
         ReadOutcome outcome;
         {
             StreamCapture out(std::cout);
             StreamCapture err(std::cerr);
-            outcome.result = readGFF(path.c_str(), outcome.templates, genomes_, genomeIndexByName_, options);
+            outcome.read = readTemplateFile(outcome.templates, outcome.maxAbs, path.c_str(),
+                                            templateTargetsOf(genomes_, genomeIndexByName_), trace);
             outcome.out = out.text();
             outcome.err = err.text();
         }
-        outcome.minDistance = options.minDistance;
+        PackedGenome packed = packGenome(genomes_, genomeNames_);
+        ReadOutcome fromPacked;
+        {
+            StreamCapture out(std::cout);
+            StreamCapture err(std::cerr);
+            fromPacked.read = readTemplateFile(fromPacked.templates, fromPacked.maxAbs, path.c_str(),
+                                               templateTargetsOf(packed, packed.indexByName()), trace);
+            fromPacked.out = out.text();
+            fromPacked.err = err.text();
+        }
+        EXPECT_EQ(fromPacked.read, outcome.read);
+        EXPECT_TRUE(sameTemplates(fromPacked.templates, outcome.templates)) << "read against the packed genome";
+        EXPECT_EQ(fromPacked.maxAbs, outcome.maxAbs);
+        EXPECT_EQ(fromPacked.out, outcome.out);
+        EXPECT_EQ(fromPacked.err, outcome.err);
         return outcome;
     }
 
@@ -95,11 +124,13 @@ protected:
             EXPECT_FALSE(t.inHaplotypeA);
             EXPECT_FALSE(t.inHaplotypeB);
             EXPECT_FALSE(t.heterozygous);
+            EXPECT_EQ(t.insertedBases, "");
         }
     }
 
     std::string dir_;
     TGenomeSet genomes_;
+    TNameSet genomeNames_;
     TNameIndex genomeIndexByName_;
 };
 
@@ -155,8 +186,9 @@ TEST_F(GffReaderTest, ReadsTheRecordsOfEachLayout)
     {
         SCOPED_TRACE(c.label);
         ReadOutcome outcome = read(c.text);
-        EXPECT_EQ(outcome.result, 0);
+        EXPECT_TRUE(outcome.read);
         expectTemplates(outcome.templates, c.expected);
+        EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err, "");
     }
 }
@@ -200,9 +232,10 @@ TEST_F(GffReaderTest, LastLineCutShortIsDroppedWithItsLineNumber)
     {
         SCOPED_TRACE(c.label);
         ReadOutcome outcome = read(first + c.lastLine);
-        EXPECT_EQ(outcome.result, 0);
+        EXPECT_TRUE(outcome.read);
         expectTemplates(outcome.templates, {{0, 10, 5, false, "a"}});
-        EXPECT_NE(outcome.err.find("line 3"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err,
+                  "Template indels " + dir_ + "/templates.gff: line 3 ends inside its columns and is dropped.\n");
     }
 }
 
@@ -231,37 +264,31 @@ TEST_F(GffReaderTest, LastLineEndingRightAfterAnAttributeIsComplete)
     }
 }
 
-struct DistanceCase
+struct MaxAbsCase
 {
     char const * label;
     std::string text;
-    std::vector<Pair<int, int> > ranges;
-    int minDistance;
+    int64_t maxAbs;
 };
 
-TEST_F(GffReaderTest, SetsMinDistance)
+TEST_F(GffReaderTest, MaxAbsIsTheLargestSizeRead)
 {
-    std::string const sizes5m12p3 = "1\ts\tx\t1\t5\t.\t+\t.\tID=a\n"
-                                    "2\ts\tx\t2\t2\t.\t+\t.\tID=b;size=-12\n"
-                                    "2\ts\tx\t5\t7\t.\t+\t.\tID=c\n";
-    std::vector<DistanceCase> const cases = {
-        {"twice the largest |size|", sizes5m12p3, {}, 24},
-        {"at least 2 without templates", "", {}, 2},
-        {"dropped lines do not count", "1\ts\tx\t1\t50\t.\t+\t.\tID=a\n", {}, 2},
-        {"twice the last bucket end when it is the largest", sizes5m12p3, {Pair<int, int>(1, 21)}, 42},
-        {"twice the largest bucket end when it is not last", sizes5m12p3,
-         {Pair<int, int>(1, 21), Pair<int, int>(-30, -1)}, 42},
-        {"at least 2 with insertion buckets only", sizes5m12p3,
-         {Pair<int, int>(-30, -20), Pair<int, int>(-20, -10)}, 2},
-        {"bucket ends also without templates", "", {Pair<int, int>(1, 21)}, 42},
+    std::vector<MaxAbsCase> const cases = {
+        {"largest |size|, an insertion", "1\ts\tx\t1\t5\t.\t+\t.\tID=a\n"
+                                         "2\ts\tx\t2\t2\t.\t+\t.\tID=b;size=-12\n"
+                                         "2\ts\tx\t5\t7\t.\t+\t.\tID=c\n", 12},
+        {"a deletion", "2\ts\tx\t1\t30\t.\t+\t.\tID=a\n", 30},
+        {"at least 1 without templates", "", 1},
+        {"dropped lines do not count", "1\ts\tx\t1\t50\t.\t+\t.\tID=a\n", 1},
+        {"lines of unknown sequences do not count", "9\ts\tx\t1\t5\t.\t+\t.\tID=a;size=-40\n", 1},
+        {"a line cut short does not count", "1\ts\tx\t1\t5\t.\t+\t.\tID=a\n2\ts\tx\t2\t2\t.\t+\t.\tID=b;size=", 5},
+        {"size 0 gives 1", "1\ts\tx\t3\t3\t.\t+\t.\tID=a;size=0\n", 1},
+        {"the most negative size", "1\ts\tx\t3\t3\t.\t+\t.\tID=a;size=-2147483648\n", int64_t(1) << 31},
     };
-    for (DistanceCase const & c : cases)
+    for (MaxAbsCase const & c : cases)
     {
         SCOPED_TRACE(c.label);
-        TessiroOptions<IndelCheck> options;
-        for (Pair<int, int> const & range : c.ranges)
-            appendValue(options.ranges, range);
-        EXPECT_EQ(read(c.text, options).minDistance, c.minDistance);
+        EXPECT_EQ(read(c.text).maxAbs, c.maxAbs);
     }
 }
 
@@ -273,14 +300,13 @@ TEST_F(GffReaderTest, UnreadableFileChangesNothing)
         SCOPED_TRACE(path);
         String<IndelInfo> templates;
         appendValue(templates, IndelInfo());
-        TessiroOptions<IndelCheck> options;
-        options.minDistance = 77;
-        options.verbosity = 3;
+        int64_t maxAbs = 77;
         StreamCapture out(std::cout);
         StreamCapture err(std::cerr);
-        EXPECT_EQ(readGFF(path.c_str(), templates, genomes_, genomeIndexByName_, options), 1);
+        EXPECT_FALSE(readTemplateFile(templates, maxAbs, path.c_str(), templateTargetsOf(genomes_, genomeIndexByName_),
+                                      true));
         EXPECT_EQ(length(templates), 1u);
-        EXPECT_EQ(options.minDistance, 77);
+        EXPECT_EQ(maxAbs, 77);
         EXPECT_EQ(out.text(), "");
         EXPECT_EQ(err.text(), "");
     }
@@ -291,23 +317,45 @@ TEST_F(GffReaderTest, ReplacesPreviousTemplates)
     std::string path = writeTemplates("1\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a\n");
     String<IndelInfo> templates;
     appendValue(templates, IndelInfo());
-    TessiroOptions<IndelCheck> options;
-    EXPECT_EQ(readGFF(path.c_str(), templates, genomes_, genomeIndexByName_, options), 0);
+    int64_t maxAbs = 77;
+    EXPECT_TRUE(readTemplateFile(templates, maxAbs, path.c_str(), templateTargetsOf(genomes_, genomeIndexByName_),
+                                 false));
     expectTemplates(templates, {{0, 10, 5, false, "a"}});
+    EXPECT_EQ(maxAbs, 5);
 }
 
-TEST_F(GffReaderTest, VerboseTraceAndSummary)
+TEST_F(GffReaderTest, ParsingBytesAppendsToTheRecordsGiven)
 {
-    TessiroOptions<IndelCheck> options;
-    options.verbosity = 2;
-    ReadOutcome outcome = read("chr1\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a;size=5;duplication=1\n"
-                               "7\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a\n",
-                               options);
-    EXPECT_EQ(outcome.out, "1\tsrc\tdeletion\t10\t1000\tID\nmyID = a\nsize in features\n5 indel size\n"
-                           "duplication in features\n7\tMinDistance = 10\nParsed 1 indels.\n");
+    std::string const text = "2\tsrc\tinsertion\t4\t4\t.\t+\t.\tID=b;size=-3\n";
+    String<IndelInfo> templates;
+    appendValue(templates, IndelInfo());
+    back(templates).id = "kept";
+    StreamCapture err(std::cerr);
+    EXPECT_EQ(parseGffText(templates, text.data(), text.size(), templateTargetsOf(genomes_, genomeIndexByName_), false,
+                           "x.gff"),
+              3);
+    ASSERT_EQ(length(templates), 2u);
+    EXPECT_EQ(templates[0].id, CharString("kept"));
+    EXPECT_EQ(templates[1].id, CharString("b"));
 
-    options.verbosity = 1;
-    EXPECT_EQ(read("", options).out, "MinDistance = 2\nParsed 0 indels.\n");
+    // The path given names the file in the message of a line cut short.
+    std::string const cut = "2\tsrc\tx\t3\t4";
+    parseGffText(templates, cut.data(), cut.size(), templateTargetsOf(genomes_, genomeIndexByName_), false, "x.gff");
+    EXPECT_EQ(length(templates), 2u);
+    EXPECT_EQ(err.text(), "Template indels x.gff: line 1 ends inside its columns and is dropped.\n");
+}
+
+TEST_F(GffReaderTest, TraceOfTheTokensRead)
+{
+    std::string const text = "chr1\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a;size=5;duplication=1\n"
+                             "7\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a\n";
+    ReadOutcome traced = read(text, true);
+    EXPECT_EQ(traced.out, "1\tsrc\tdeletion\t10\t1000\tID\nmyID = a\nsize in features\n5 indel size\n"
+                          "duplication in features\n7\t");
+    ReadOutcome quiet = read(text, false);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_TRUE(sameTemplates(traced.templates, quiet.templates));
+    expectTemplates(quiet.templates, {{0, 10, 5, true, "a"}});
 }
 
 TEST_F(GffReaderTest, IndelInfoLinesReadBackAsTemplates)

@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "annotation/vcf_writer.h"
-#include "simulation/simulation_driver.h"
+#include "genome/packed_genome.h"
+#include "simulation/implanting.h"
 
 using namespace seqan;
 
@@ -103,6 +104,28 @@ Simulated simulate(std::vector<std::string> const & sources, std::vector<Change>
     srand(1);
     implantVariants(s.sim, s.indels, s.snps, s.genomes, options);
     return s;
+}
+
+std::string describe(std::vector<VcfRecord> const & records)
+{
+    std::string text;
+    for (VcfRecord const & r : records)
+    {
+        text += std::to_string(r.genomeId) + ":" + std::to_string(r.pos) + " " + r.ref + " ";
+        for (std::string const & alt : r.alts)
+            text += "[" + alt + "]";
+        text += " " + std::to_string(r.allele[0]) + "|" + std::to_string(r.allele[1]) + (r.duplication ? " DUP" : "") +
+                "\n";
+    }
+    return text;
+}
+
+std::string readAll(char const * path)
+{
+    std::ifstream in(path);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
 std::vector<std::string> splitTabs(std::string const & line)
@@ -237,6 +260,9 @@ std::vector<RecordCase> recordCases()
          {del(0, 2, 3, notA, B), dup(0, 12, -2, A, B)}, {"s0 2 CGTT C . 0|1", "s0 12 G GGG DUP 1|1"}},
         {"deletion of every base in B only", true, {kSource, "GATC"}, {del(1, 0, 4, notA, B), snp(1, 2, 'A', A)},
          {"s1 1 GATC GAAC,<DEL> . 1|2"}},
+        {"a haplotype without changes in a sequence, then an insertion at the next one's start", true,
+         {kSource, "GATC"}, {del(0, 0, 20, A), ins(1, 0, -2, A, B)},
+         {"s0 1 ACGTTGCAACGGTACCATGA <DEL> . 1|0", "s1 1 G ??G . 1|1"}},
     };
 }
 
@@ -251,6 +277,14 @@ TEST(VcfRecords, MergesAndAnchorsOfHandBuiltChanges)
         std::vector<VcfRecord> records;
         std::string error;
         ASSERT_TRUE(collectVcfRecords(records, s.genomes, s.sim, s.indels, s.snps, c.diploid, error)) << error;
+
+        // The streaming run lays the alleles out from the packed source and the settled variants, which carry
+        // the inserted bases: the records must be the very same.
+        PackedGenome packed = packGenome(s.genomes, s.names);
+        std::vector<VcfRecord> laidOut;
+        ASSERT_TRUE(collectVcfRecords(laidOut, packed, s.indels, s.snps, c.diploid, error)) << error;
+        EXPECT_EQ(describe(laidOut), describe(records));
+
         std::vector<std::string> actual;
         for (VcfRecord const & r : records)
             actual.push_back(compact(r, s.names, c.diploid));
@@ -309,6 +343,58 @@ TEST(VcfRecords, MismatchedSequencesAreRefused)
     EXPECT_NE(error.find("does not match"), std::string::npos) << error;
 }
 
+TEST(VcfRecords, VariantsOutsideTheGenomeAreRefused)
+{
+    struct Case
+    {
+        char const * label;
+        Change change;
+        char const * error;
+    };
+    Case const cases[] = {
+        {"deletion running past the end", del(1, 2, 3), "leaves its sequence"},
+        {"insertion after the last base", ins(1, 4, -2), "leaves its sequence"},
+        {"indel of a sequence that does not exist", del(2, 0, 1), "names a sequence that does not exist"},
+        {"SNP after the last base", snp(1, 4, 'A'), "a SNP lies outside its sequence"},
+        {"SNP of a sequence that does not exist", snp(2, 0, 'A'), "a SNP lies outside its sequence"},
+    };
+    TGenomeSet genomes;
+    TNameSet names;
+    appendValue(genomes, Dna5String(kSource));
+    appendValue(genomes, Dna5String("GATC"));
+    appendValue(names, CharString("s0"));
+    appendValue(names, CharString("s1"));
+    PackedGenome packed = packGenome(genomes, names);
+    for (Case const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TIndelInfos indels;
+        TSnpInfos snps;
+        int64_t const key = 20 + c.change.pos + (c.change.genomeId == 2 ? 4 : 0);
+        if (c.change.snp)
+        {
+            SnpInfo info;
+            info.genomeId = c.change.genomeId;
+            info.originalPos = c.change.pos;
+            info.base = Dna5(c.change.base);
+            snps[key] = info;
+        }
+        else
+        {
+            IndelInfo info;
+            info.genomeId = c.change.genomeId;
+            info.originalPos = c.change.pos;
+            info.size = c.change.size;
+            info.insertedBases = std::string(c.change.size < 0 ? -c.change.size : 0, 'A');
+            indels[key] = info;
+        }
+        std::vector<VcfRecord> records;
+        std::string error;
+        EXPECT_FALSE(collectVcfRecords(records, packed, indels, snps, false, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
 TEST(VcfFile, SymbolicDeletionIsDeclaredOnlyWhenUsed)
 {
     struct FileCase
@@ -338,12 +424,19 @@ TEST(VcfFile, SymbolicDeletionIsDeclaredOnlyWhenUsed)
         testing::internal::CaptureStderr();
         bool written = saveVcf(s.genomes, s.names, s.sim, s.indels, s.snps, options, run);
         std::string err = testing::internal::GetCapturedStderr();
-        std::ifstream in(pattern);
-        std::stringstream content;
-        content << in.rdbuf();
+        std::string vcf = readAll(pattern);
+
+        // The packed overload, as the run calls it, writes the same file and the same warning.
+        PackedGenome packed = packGenome(s.genomes, s.names);
+        testing::internal::CaptureStderr();
+        bool packedWritten = saveVcf(packed, s.indels, s.snps, options, run);
+        std::string packedErr = testing::internal::GetCapturedStderr();
+        std::string packedVcf = readAll(pattern);
         unlink(pattern);
         ASSERT_TRUE(written) << err;
-        std::string vcf = content.str();
+        ASSERT_TRUE(packedWritten) << packedErr;
+        EXPECT_EQ(packedVcf, vcf);
+        EXPECT_EQ(packedErr, err);
         EXPECT_EQ(vcf.find("##ALT=<ID=DEL,") != std::string::npos, c.declared);
         EXPECT_EQ(err.find("lost every base") != std::string::npos, c.declared) << err;
         EXPECT_NE(vcf.find("##contig=<ID=s0,length=20>\n##contig=<ID=s1,length=4>\n"), std::string::npos);

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "simulation/simulation_driver.h"
+#include "support/stream_capture.h"
+
+#include "genome/packed_genome.h"
+#include "model/run_options.h"
+#include "simulation/implanting.h"
 
 using namespace seqan;
+using tessiro_test::StreamCapture;
 
 namespace {
 
@@ -33,20 +38,70 @@ struct Implanted
     TGenomeSet sim;
     TIndelInfos indels;
     TSnpInfos snps;
+    std::string out;  // what the implanting printed
 };
 
-Implanted implant(std::vector<std::string> const & sources, TIndelInfos indels, TSnpInfos snps, bool diploid)
+// Function describe(): every field the implanting settles, so that two walks compare in one expectation.
+std::string describe(TIndelInfos const & indels, TSnpInfos const & snps)
+{
+    std::string text;
+    for (auto const & e : indels)
+    {
+        IndelInfo const & i = e.second;
+        text += "indel " + std::to_string(e.first) + ": " + std::to_string(i.genomeId) + "/" +
+                std::to_string(i.originalPos) + " size " + std::to_string(i.size) + " sim " + std::to_string(i.simPos) +
+                " A" + std::to_string(i.inHaplotypeA) + " B" + std::to_string(i.inHaplotypeB) + " het" +
+                std::to_string(i.heterozygous) + " dup" + std::to_string(i.duplication) + " [" + i.insertedBases +
+                "]\n";
+    }
+    for (auto const & e : snps)
+    {
+        SnpInfo const & s = e.second;
+        text += "snp " + std::to_string(e.first) + ": " + std::to_string(s.genomeId) + "/" +
+                std::to_string(s.originalPos) + " sim " + std::to_string(s.simPos) + " base " +
+                std::to_string(ordValue(s.base)) + "\n";
+    }
+    return text;
+}
+
+// Function implant(): builds the simulated sequences in memory, and checks that settling the same variants
+// against the packed sources, as a streaming run does, gives the same positions, insertions and refusals, and
+// that the sources are left as they were.
+Implanted implant(std::vector<std::string> const & sources, TIndelInfos indels, TSnpInfos snps, bool diploid,
+                  unsigned seed = 1)
 {
     TGenomeSet genomes;
+    TNameSet names;
     for (std::string const & s : sources)
+    {
         appendValue(genomes, Dna5String(s.c_str()));
+        appendValue(names, CharString("s"));
+    }
     TessiroOptions<IndelCheck> options;
     options.diploid = diploid;
     Implanted result;
     resize(result.sim, diploid ? 2 * sources.size() : sources.size());
     result.indels = indels;
     result.snps = snps;
-    implantVariants(result.sim, result.indels, result.snps, genomes, options);
+    srand(seed);
+    {
+        StreamCapture out(std::cout);
+        implantVariants(result.sim, result.indels, result.snps, genomes, options);
+        result.out = out.text();
+    }
+    for (unsigned g = 0; g < sources.size(); ++g)
+        EXPECT_EQ(std::string(toCString(CharString(genomes[g]))), sources[g]) << "source " << g << " changed";
+
+    PackedGenome packed = packGenome(genomes, names);
+    TIndelInfos settledIndels = indels;
+    TSnpInfos settledSnps = snps;
+    srand(seed);
+    {
+        StreamCapture out(std::cout);
+        settleVariants(settledIndels, settledSnps, packed, options);
+        EXPECT_EQ(out.text(), result.out);
+    }
+    EXPECT_EQ(describe(settledIndels, settledSnps), describe(result.indels, result.snps));
     return result;
 }
 
@@ -92,11 +147,11 @@ TEST(Implanting, RandomInsertionDrawsOneBasePerCall)
     for (int k = 0; k < 5; ++k)
         expected += "ACGT"[rand() % 4];
     expected += "ACGTAC";
-    srand(11);
     TIndelInfos indels;
     indels[4] = makeIndel(0, 4, -5);
-    Implanted r = implant({"ACGTACGTAC"}, indels, TSnpInfos(), false);
+    Implanted r = implant({"ACGTACGTAC"}, indels, TSnpInfos(), false, 11);
     EXPECT_EQ(text(r.sim[0]), expected);
+    EXPECT_EQ(r.indels[4].insertedBases, expected.substr(4, 5)) << "the insertion keeps the bases it put in";
 }
 
 TEST(Implanting, DiploidHaplotypesTakeOnlyTheirVariants)
@@ -114,8 +169,7 @@ TEST(Implanting, DiploidHaplotypesTakeOnlyTheirVariants)
     snp.inHaplotypeB = true;
     snp.heterozygous = true;
     snps[8] = snp;
-    srand(3);
-    Implanted r = implant({"ACGTACGTAC", "TTTTGGGGCC"}, indels, snps, true);
+    Implanted r = implant({"ACGTACGTAC", "TTTTGGGGCC"}, indels, snps, true, 3);
     ASSERT_EQ(length(r.sim), 4u);
     EXPECT_EQ(text(r.sim[0]), "ACCGTAC");
     EXPECT_EQ(text(r.sim[2]), "ACGTACGTGC");
@@ -124,6 +178,7 @@ TEST(Implanting, DiploidHaplotypesTakeOnlyTheirVariants)
     ASSERT_EQ(a.size(), 13u);
     ASSERT_EQ(b.size(), 11u);
     EXPECT_EQ(a.substr(7, 3), b.substr(5, 3)) << "a homozygous insertion is one allele";
+    EXPECT_EQ(r.indels[17].insertedBases, a.substr(7, 3));
     EXPECT_EQ(a.substr(0, 7) + a.substr(10), "TTTTGGGGCC");
     EXPECT_EQ(b.substr(0, 5) + b.substr(8), "TTTGGGCC");
     EXPECT_EQ(r.indels[17].simPos, 5u) << "an indel in both haplotypes reports its B position";
@@ -160,9 +215,8 @@ TEST(Implanting, OverlappingIndelIsReportedAndDropped)
     indels[2] = makeIndel(0, 2, 5);
     indels[4] = makeIndel(0, 4, -2, true);  // starts inside the deleted stretch 2..6
     indels[8] = makeIndel(0, 8, 5);         // runs past the end of the sequence
-    testing::internal::CaptureStdout();
     Implanted r = implant({"ACGTACGTAC"}, indels, TSnpInfos(), false);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "lastOriPos > chromosomalPos ! darf nicht\n");
+    EXPECT_EQ(r.out, "lastOriPos > chromosomalPos ! darf nicht\n");
     EXPECT_EQ(text(r.sim[0]), "ACTAC");
     ASSERT_EQ(r.indels.size(), 1u);
     EXPECT_EQ(r.indels.begin()->first, 2);
@@ -181,4 +235,62 @@ TEST(Implanting, SequencesWithoutIndelsKeepTheirSnps)
     EXPECT_EQ(text(r.sim[0]), "ATAA");
     EXPECT_EQ(text(r.sim[1]), "CCCC");
     EXPECT_EQ(text(r.sim[2]), "GG");
+}
+
+TEST(Implanting, IndelRefusedByOneHaplotypeStaysInTheOther)
+{
+    // Haplotype A deletes 2..6, so it refuses the homozygous random insertion at 4; B takes it, and as A put no
+    // bases in, B draws its own.
+    TIndelInfos indels;
+    indels[2] = makeIndel(0, 2, 5, false, true, false);
+    indels[4] = makeIndel(0, 4, -3, false, true, true);
+    Implanted r = implant({"ACGTACGTAC"}, indels, TSnpInfos(), true, 5);
+    EXPECT_EQ(r.out, "lastOriPos > chromosomalPos ! darf nicht\n");
+    ASSERT_EQ(r.indels.size(), 2u);
+    IndelInfo const & insertion = r.indels[4];
+    EXPECT_FALSE(insertion.inHaplotypeA);
+    EXPECT_TRUE(insertion.inHaplotypeB);
+    EXPECT_TRUE(insertion.heterozygous);
+    EXPECT_EQ(insertion.simPos, 4u);
+    EXPECT_EQ(text(r.sim[0]), "ACTAC");
+    std::string const b = text(r.sim[1]);
+    ASSERT_EQ(b.size(), 13u);
+    EXPECT_EQ(b.substr(0, 4) + b.substr(7), "ACGTACGTAC");
+    EXPECT_EQ(insertion.insertedBases, b.substr(4, 3));
+}
+
+TEST(Implanting, AnnouncementsAndTraceAreTheSameForBothWalks)
+{
+    TGenomeSet genomes;
+    TNameSet names;
+    appendValue(genomes, Dna5String("ACGTACGTAC"));
+    appendValue(names, CharString("s"));
+    TIndelInfos indels;
+    indels[2] = makeIndel(0, 2, 3, false, true, true);
+    TSnpInfos snps;
+    SnpInfo snp;
+    snp.originalPos = 8;
+    snp.base = Dna5('G');
+    snp.inHaplotypeA = true;
+    snps[8] = snp;
+    TessiroOptions<IndelCheck> options;
+    options.diploid = true;
+    options.verbosity = 2;
+
+    TGenomeSet sim;
+    resize(sim, 2);
+    TIndelInfos builtIndels = indels;
+    TSnpInfos builtSnps = snps;
+    std::string built;
+    {
+        StreamCapture out(std::cout);
+        implantVariants(sim, builtIndels, builtSnps, genomes, options);
+        built = out.text();
+    }
+    EXPECT_EQ(built, "Start implanting SNPs.\nbase = G\tchromosome = 0\tpos = 8\nStart implanting indels.\n"
+                     "Simulated diploid genome.\n");
+    PackedGenome packed = packGenome(genomes, names);
+    StreamCapture out(std::cout);
+    settleVariants(indels, snps, packed, options);
+    EXPECT_EQ(out.text(), built);
 }

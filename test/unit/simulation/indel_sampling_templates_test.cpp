@@ -10,8 +10,9 @@
 
 #include "support/stream_capture.h"
 
+#include "genome/packed_genome.h"
+#include "run/variant_simulation.h"
 #include "simulation/indel_sampling_templates.h"
-#include "simulation/simulation_driver.h"
 
 using namespace seqan;
 using tessiro_test::StreamCapture;
@@ -19,6 +20,37 @@ using tessiro_test::countRandCalls;
 
 namespace {
 
+// How one sampling from a template file ended.
+enum class Sampled
+{
+    AllPlaced,
+    Shortfall,  // no template to draw, or the trial cap ran out first
+    NotLoaded   // the template file cannot be read
+};
+
+std::string describe(TIndelInfos const & indels)
+{
+    std::string text;
+    for (auto const & e : indels)
+        text += std::to_string(e.first) + ": " + std::to_string(e.second.genomeId) + "/" +
+                std::to_string(e.second.originalPos) + " " + std::to_string(e.second.size) + " " +
+                toCString(e.second.id) + " A" + std::to_string(e.second.inHaplotypeA) + " B" +
+                std::to_string(e.second.inHaplotypeB) + "\n";
+    return text;
+}
+
+// Function sampleFrom(): the template file of the options read against the genome, as the run reads it, and
+// the indels sampled from it.
+template <typename TGenome>
+Sampled sampleFrom(TIndelInfos & indelInfos, TGenome const & genomes, TNameIndex const & indexByName,
+                   TGenomeOffsets const & offsets, TessiroOptions<IndelCheck> & options)
+{
+    String<IndelInfo> templates;
+    if (!readTemplates(templates, genomes, indexByName, options))
+        return Sampled::NotLoaded;
+    return sampleIndelsFromTemplates(indelInfos, templates, offsets, genomes, options) ? Sampled::AllPlaced
+                                                                                        : Sampled::Shortfall;
+}
 
 size_t countOccurrences(std::string const & text, std::string const & word)
 {
@@ -64,15 +96,42 @@ protected:
         return result;
     }
 
-    TemplateSampling sample()
-    {
-        return sampleIndelsFromGff(indelInfos_, offsets(), genomes_, genomeIndexByName_, options_);
-    }
+    Sampled sample() { return sampleFrom(indelInfos_, genomes_, genomeIndexByName_, offsets(), options_); }
 
-    // Function sampleCountingDraws(): samples after srand(seed) and returns the number of rand() calls made.
-    size_t sampleCountingDraws(TemplateSampling & result, unsigned seed = 1)
+    // Function sampleCountingDraws(): samples after srand(seed) and returns the number of rand() calls made. The
+    // same sampling from the genome packed, as the run holds it, must draw, print and place the same.
+    size_t sampleCountingDraws(Sampled & result, unsigned seed = 1)
     {
-        return countRandCalls(seed, [&] { result = sample(); });
+        TIndelInfos packedInfos = indelInfos_;
+        TessiroOptions<IndelCheck> packedOptions = options_;
+        size_t draws = 0;
+        std::string out, err;
+        {
+            StreamCapture capturedOut(std::cout);
+            StreamCapture capturedErr(std::cerr);
+            draws = countRandCalls(seed, [&] { result = sample(); });
+            out = capturedOut.text();
+            err = capturedErr.text();
+        }
+        PackedGenome packed = packGenome(genomes_, genomeNames_);
+        Sampled packedResult = Sampled::NotLoaded;
+        size_t packedDraws = 0;
+        {
+            StreamCapture capturedOut(std::cout);
+            StreamCapture capturedErr(std::cerr);
+            packedDraws = countRandCalls(seed, [&] {
+                packedResult = sampleFrom(packedInfos, packed, packed.indexByName(), offsets(), packedOptions);
+            });
+            EXPECT_EQ(capturedOut.text(), out);
+            EXPECT_EQ(capturedErr.text(), err);
+        }
+        EXPECT_EQ(packedDraws, draws) << "sampled from the packed genome";
+        EXPECT_EQ(packedResult, result) << "sampled from the packed genome";
+        EXPECT_EQ(describe(packedInfos), describe(indelInfos_)) << "sampled from the packed genome";
+        EXPECT_EQ(packedOptions.minDistance, options_.minDistance);
+        std::cout << out;
+        std::cerr << err;
+        return draws;
     }
 
     std::string dir_;
@@ -121,10 +180,10 @@ TEST_F(TemplateSamplingTest, KeepsMinDistanceToPlacedIndels)
             indelInfos_[key] = IndelInfo();
         useTemplates(c.templates);
         options_.numIndels = 1;
-        TemplateSampling result = TemplateSampling::NotLoaded;
+        Sampled result = Sampled::NotLoaded;
         EXPECT_EQ(sampleCountingDraws(result), 1u);
         EXPECT_EQ(options_.minDistance, 30);
-        EXPECT_EQ(result, c.placed ? TemplateSampling::AllPlaced : TemplateSampling::Shortfall);
+        EXPECT_EQ(result, c.placed ? Sampled::AllPlaced : Sampled::Shortfall);
         EXPECT_EQ(indelInfos_.size(), c.present.size() + (c.placed ? 1u : 0u));
     }
 }
@@ -170,9 +229,9 @@ TEST_F(TemplateSamplingTest, RefusesTemplatesThatDoNotFitTheirSequence)
         useTemplates(c.line + "\n");
         options_.numIndels = 1;
         options_.nFreeMargin = c.nFreeMargin;
-        TemplateSampling result = TemplateSampling::NotLoaded;
+        Sampled result = Sampled::NotLoaded;
         EXPECT_EQ(sampleCountingDraws(result), 1u);
-        EXPECT_EQ(result, c.placed ? TemplateSampling::AllPlaced : TemplateSampling::Shortfall);
+        EXPECT_EQ(result, c.placed ? Sampled::AllPlaced : Sampled::Shortfall);
         EXPECT_EQ(indelInfos_.size(), c.placed ? 1u : 0u);
     }
 }
@@ -181,7 +240,7 @@ TEST_F(TemplateSamplingTest, PlacedRecordEqualsItsTemplate)
 {
     useTemplates("2\tsrc\tinsertion\t51\t50\t.\t+\t.\tID=tmpl;size=-4;duplication=1\n");
     options_.numIndels = 1;
-    ASSERT_EQ(sample(), TemplateSampling::AllPlaced);
+    ASSERT_EQ(sample(), Sampled::AllPlaced);
     ASSERT_EQ(indelInfos_.size(), 1u);
     ASSERT_EQ(indelInfos_.count(150), 1u);
     IndelInfo const & placed = indelInfos_[150];
@@ -206,9 +265,9 @@ TEST_F(TemplateSamplingTest, DiploidRunsDrawTheGenotypeAfterTheTemplate)
     {
         SCOPED_TRACE(seed);
         indelInfos_.clear();
-        TemplateSampling result = TemplateSampling::NotLoaded;
+        Sampled result = Sampled::NotLoaded;
         EXPECT_EQ(sampleCountingDraws(result, seed), 2u);
-        ASSERT_EQ(result, TemplateSampling::AllPlaced);
+        ASSERT_EQ(result, Sampled::AllPlaced);
         srand(seed);
         rand();  // the template draw
         double r = rand() / 2147483647.0;
@@ -234,7 +293,7 @@ TEST_F(TemplateSamplingTest, GivesUpAfterNumIndelsCubedTrials)
     options_.numIndels = 2;
     options_.nFreeMargin = 10;
     options_.verbosity = 2;
-    TemplateSampling result = TemplateSampling::NotLoaded;
+    Sampled result = Sampled::NotLoaded;
     size_t draws = 0;
     std::string out;
     {
@@ -242,7 +301,7 @@ TEST_F(TemplateSamplingTest, GivesUpAfterNumIndelsCubedTrials)
         draws = sampleCountingDraws(result);
         out = capture.text();
     }
-    EXPECT_EQ(result, TemplateSampling::Shortfall);
+    EXPECT_EQ(result, Sampled::Shortfall);
     EXPECT_EQ(options_.minDistance, 60);
     EXPECT_EQ(indelInfos_.size(), 1u);
     EXPECT_EQ(draws, 8u);
@@ -258,9 +317,8 @@ TEST_F(TemplateSamplingTest, TraceOfOneTrial)
     options_.numIndels = 1;
     options_.verbosity = 3;
     StreamCapture capture(std::cout);
-    ASSERT_EQ(sample(), TemplateSampling::AllPlaced);
-    EXPECT_EQ(capture.text(), "Start generating positions.\n"
-                              "1\ts\tx\t50\t1000\tID\nmyID = a\n"
+    ASSERT_EQ(sample(), Sampled::AllPlaced);
+    EXPECT_EQ(capture.text(), "1\ts\tx\t50\t1000\tID\nmyID = a\n"
                               "MinDistance = 30\nParsed 1 indels.\n"
                               "Number of indels to sample from: 1\n"
                               "Trial1\tcurrently in map: 0\t90\t\n"
@@ -274,22 +332,22 @@ struct NoDrawCase
     char const * label;
     std::string templates;
     unsigned numIndels;
-    TemplateSampling result;
+    Sampled result;
 };
 
 TEST_F(TemplateSamplingTest, EndsWithoutDrawing)
 {
     std::vector<NoDrawCase> const cases = {
-        {"no indel asked for", deletion15("1", 21), 0, TemplateSampling::AllPlaced},
-        {"no template in the file", "# nothing here\n", 3, TemplateSampling::Shortfall},
-        {"no template of a known sequence", deletion15("7", 21), 3, TemplateSampling::Shortfall},
+        {"no indel asked for", deletion15("1", 21), 0, Sampled::AllPlaced},
+        {"no template in the file", "# nothing here\n", 3, Sampled::Shortfall},
+        {"no template of a known sequence", deletion15("7", 21), 3, Sampled::Shortfall},
     };
     for (NoDrawCase const & c : cases)
     {
         SCOPED_TRACE(c.label);
         useTemplates(c.templates);
         options_.numIndels = c.numIndels;
-        TemplateSampling result = TemplateSampling::NotLoaded;
+        Sampled result = Sampled::NotLoaded;
         EXPECT_EQ(sampleCountingDraws(result), 0u);
         EXPECT_EQ(result, c.result);
         EXPECT_TRUE(indelInfos_.empty());
@@ -305,46 +363,13 @@ TEST_F(TemplateSamplingTest, ThinsToTheBucketsWhenRangesAreGiven)
     {
         SCOPED_TRACE(seed);
         indelInfos_.clear();
-        TemplateSampling result = TemplateSampling::NotLoaded;
+        Sampled result = Sampled::NotLoaded;
         EXPECT_EQ(sampleCountingDraws(result, seed), 1u);
-        ASSERT_EQ(result, TemplateSampling::AllPlaced);
+        ASSERT_EQ(result, Sampled::AllPlaced);
         EXPECT_EQ(options_.minDistance, 22);
         ASSERT_EQ(indelInfos_.size(), 1u);
         EXPECT_EQ(indelInfos_.begin()->second.id, CharString("small"));
     }
-}
-
-TEST_F(TemplateSamplingTest, UnloadableFileIsReportedAndEndsTheRun)
-{
-    options_.inputIndel = dir_ + "/missing.gff";
-    options_.numIndels = 2;
-    indelInfos_[5] = IndelInfo();
-    {
-        StreamCapture err(std::cerr);
-        TemplateSampling result = TemplateSampling::AllPlaced;
-        EXPECT_EQ(sampleCountingDraws(result), 0u);
-        EXPECT_EQ(result, TemplateSampling::NotLoaded);
-        EXPECT_EQ(err.text(), "Template indels " + dir_ + "/missing.gff can't be loaded.\n");
-    }
-    EXPECT_EQ(indelInfos_.size(), 1u);
-    {
-        StreamCapture err(std::cerr);
-        EXPECT_FALSE(simulateIndelsFromGff(indelInfos_, offsets(), genomes_, genomeIndexByName_, options_));
-    }
-
-    indelInfos_.clear();
-    TGenomeSet simGenomes;
-    TNameSet simGenomeNames;
-    TSnpInfos snpInfos;
-    StreamCapture out(std::cout);
-    StreamCapture err(std::cerr);
-    EXPECT_GT(simulateIndels(genomes_, genomeNames_, genomeIndexByName_, simGenomes, simGenomeNames, indelInfos_,
-                             snpInfos, options_),
-              0);
-    EXPECT_EQ(err.text(), "Template indels " + dir_ + "/missing.gff can't be loaded.\n");
-    EXPECT_EQ(out.text().find("WARNING"), std::string::npos);
-    EXPECT_TRUE(indelInfos_.empty());
-    EXPECT_TRUE(snpInfos.empty());
 }
 
 }  // namespace

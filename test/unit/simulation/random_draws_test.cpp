@@ -50,80 +50,69 @@ TEST(RandomDraws, PositionTakesTwoCallsBeyond2To31)
     EXPECT_EQ(drawPosition(large), ((uint64_t(r3) << 31) | r4) % large);
 }
 
-TEST(RandomDraws, NFreeWindowStaysInsideTheSequence)
+TEST(RandomDraws, BasesTakeOneCallEach)
 {
-    //                 0123456789
-    Dna5String seq = "ACGTNACGTA";
-    struct Case
+    for (uint64_t count : {0u, 1u, 7u, 1000u})
     {
-        char const * label;
-        int64_t center;
-        int64_t margin;
-        bool free;
-    };
-    Case const cases[] = {
-        {"empty window passes on an N", 4, 0, true},
-        {"window before the start fails", 1, 2, false},
-        {"window 6..7 is free", 7, 1, true},
-        {"N at center - margin rejects", 6, 2, false},
-        {"N at center + margin does not", 2, 2, true},
-        {"window reaching the last base passes", 8, 2, true},
-        {"window past the last base fails", 9, 2, false},
-    };
-    for (Case const & c : cases)
-    {
-        SCOPED_TRACE(c.label);
-        EXPECT_EQ(isNFreeWindow(seq, c.center, c.margin), c.free);
+        SCOPED_TRACE(count);
+        srand(9);
+        std::string expected;
+        for (uint64_t k = 0; k < count; ++k)
+            expected += "ACGT"[rand() % 4];
+        int const next = rand();
+        srand(9);
+        EXPECT_EQ(drawBases(count), expected);
+        EXPECT_EQ(rand(), next) << "one rand() call per base";
     }
 }
 
-TEST(RandomDraws, TrialCapIsTheCubeUntilItIsHuge)
+TEST(RandomDraws, RedrawsUntilTheValueIsAllowed)
 {
-    EXPECT_EQ(trialCap(0), 0u);
-    EXPECT_EQ(trialCap(2), 8u);
-    EXPECT_EQ(trialCap(100), 1000000u);
-    EXPECT_EQ(trialCap(464), 464u * 464u * 464u);
-    EXPECT_EQ(trialCap(465), 100000000u);
-    EXPECT_EQ(trialCap(1000000), 100000000u);
-    EXPECT_EQ(trialCap(100000000), 1000000000u);
-}
-
-TEST(RandomDraws, FindSequenceSkipsEmptySequences)
-{
-    TGenomeOffsets offsets;
-    for (uint64_t v : {0, 5, 5, 12})  // lengths 5, 0, 7
-        appendValue(offsets, v);
-    EXPECT_EQ(findSequence(offsets, 0), 0u);
-    EXPECT_EQ(findSequence(offsets, 4), 0u);
-    EXPECT_EQ(findSequence(offsets, 5), 2u);
-    EXPECT_EQ(findSequence(offsets, 11), 2u);
-}
-
-TEST(RandomDraws, TrialBudgetEndsLongRunsWithoutPlacing)
-{
+    // Each value is what rand() gives, transformed, redrawn while it is refused; the calls are replayed to see
+    // both the value and the number of calls.
     struct Case
     {
         char const * label;
-        uint64_t count;
-        uint64_t placeAt;   // the trial that places a variant, 0 for none
-        uint64_t expected;  // trials granted
+        unsigned seed;
+        int begin;
+        int width;
     };
     Case const cases[] = {
-        {"the cube alone for small counts", 4, 0, 64},
-        {"10^8 in a row without placing", 100000000, 0, 100000000},
-        {"a placed variant grants 10^8 more", 100000000, 90000000, 190000000},
+        {"bucket [-1, 2) redraws 0", 3, -1, 3},
+        {"bucket [0, 2) redraws 0", 4, 0, 2},
+        {"reversed bucket [5, 2): C remainder of a negative width", 5, 5, -3},
     };
     for (Case const & c : cases)
     {
         SCOPED_TRACE(c.label);
-        TrialBudget budget(c.count);
-        uint64_t granted = 0;
-        while (budget.next())
+        srand(c.seed);
+        int expected = c.begin + rand() % c.width;
+        while (expected == 0)
+            expected = c.begin + rand() % c.width;
+        int const next = rand();
+        srand(c.seed);
+        EXPECT_EQ(drawSizeInBucket(c.begin, c.width), expected);
+        EXPECT_EQ(rand(), next);
+    }
+    for (unsigned source = 0; source < 4; ++source)
+    {
+        SCOPED_TRACE(source);
+        for (unsigned seed = 1; seed <= 20; ++seed)
         {
-            ++granted;
-            if (budget.trials() == c.placeAt)
-                budget.placed();
+            srand(seed);
+            unsigned expected = static_cast<unsigned>(rand()) % 4;
+            while (expected == source)
+                expected = static_cast<unsigned>(rand()) % 4;
+            int const next = rand();
+            srand(seed);
+            unsigned const drawn = drawOtherBase(source);
+            EXPECT_EQ(drawn, expected);
+            EXPECT_NE(drawn, source);
+            EXPECT_EQ(rand(), next);
         }
-        EXPECT_EQ(granted, c.expected);
     }
+    srand(6);
+    uint64_t const expected = static_cast<uint64_t>(rand()) % 7;
+    srand(6);
+    EXPECT_EQ(drawBelow(7), expected);
 }

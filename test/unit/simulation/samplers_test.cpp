@@ -1,14 +1,20 @@
 #include <cstdlib>
+#include <random>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/stream_capture.h"
+
+#include "genome/packed_genome.h"
+#include "run/variant_simulation.h"
 #include "simulation/indel_sampling_ranges.h"
-#include "simulation/simulation_driver.h"
 #include "simulation/snp_sampling.h"
 
 using namespace seqan;
+using tessiro_test::StreamCapture;
+using tessiro_test::countRandCalls;
 
 namespace {
 
@@ -45,41 +51,104 @@ TessiroOptions<IndelCheck> optionsWith(std::vector<std::pair<int, int>> const & 
     return options;
 }
 
+TNameSet namesOf(TGenomeSet const & genomes)
+{
+    TNameSet names;
+    for (unsigned i = 0; i < length(genomes); ++i)
+        appendValue(names, CharString(("s" + std::to_string(i)).c_str()));
+    return names;
+}
+
+std::string describe(TIndelInfos const & indels, TSnpInfos const & snps)
+{
+    std::string text;
+    for (auto const & e : indels)
+        text += "indel " + std::to_string(e.first) + ": " + std::to_string(e.second.genomeId) + "/" +
+                std::to_string(e.second.originalPos) + " " + std::to_string(e.second.size) + " dup" +
+                std::to_string(e.second.duplication) + " A" + std::to_string(e.second.inHaplotypeA) + " B" +
+                std::to_string(e.second.inHaplotypeB) + "\n";
+    for (auto const & e : snps)
+        text += "snp " + std::to_string(e.first) + ": " + std::to_string(e.second.genomeId) + "/" +
+                std::to_string(e.second.originalPos) + " " + std::to_string(ordValue(e.second.base)) + " A" +
+                std::to_string(e.second.inHaplotypeA) + " B" + std::to_string(e.second.inHaplotypeB) + "\n";
+    return text;
+}
+
+// Function sampleBoth(): indels from the buckets, then SNPs, as a run samples them; the draws made, the result
+// of both samplers and the variants, as text.
+template <typename TGenome>
+std::string sampleBoth(TGenome const & genomes, TessiroOptions<IndelCheck> options, unsigned seed)
+{
+    TGenomeOffsets offsets;
+    buildGenomeOffsets(offsets, genomes);
+    TIndelInfos indels;
+    TSnpInfos snps;
+    bool indelsPlaced = false;
+    bool snpsPlaced = false;
+    std::string out;
+    size_t draws = 0;
+    {
+        StreamCapture captured(std::cout);
+        StreamCapture capturedErr(std::cerr);
+        draws = countRandCalls(seed, [&] {
+            indelsPlaced = simulateIndelsFromRanges(indels, genomes, offsets, options);
+            snpsPlaced = simulateSnps(snps, genomes, offsets, options);
+        });
+        out = captured.text() + capturedErr.text();
+    }
+    return "draws " + std::to_string(draws) + ", indels " + std::to_string(indelsPlaced) + ", SNPs " +
+           std::to_string(snpsPlaced) + "\n" + describe(indels, snps) + out;
+}
+
 }  // namespace
 
-TEST(RangeSampler, NormalisesBucketWeights)
+TEST(Samplers, DrawTheSameVariantsFromThePackedGenome)
 {
-    struct Case
-    {
-        char const * label;
-        unsigned buckets;
-        std::vector<double> given;
-        std::vector<double> expected;
+    // The run samples from the packed genome: every test that uses the sequences held a base a byte must hold
+    // for it. Genomes with N runs at random places, a sequence of dense N (held plainly), empty sequences,
+    // sequences shorter than the margins, and all N.
+    std::mt19937 rng(17);
+    std::vector<std::vector<std::string>> genomes = {
+        {repeat("N", 3000)},
+        {"", "ACGT", "", repeat("ACGTTGCA", 40)},
+        {repeat("A", 39), repeat("C", 20)},
     };
-    Case const cases[] = {
-        {"three buckets, no weights", 3, {}, {1.0 / 3, 1.0 / 3, 1.0 / 3}},
-        {"two weights for three buckets are discarded", 3, {0.9, 0.1}, {1.0 / 3, 1.0 / 3, 1.0 / 3}},
-        {"weights 2 and 6", 2, {2, 6}, {0.25, 0.75}},
-    };
-    for (Case const & c : cases)
+    for (unsigned k = 0; k < 4; ++k)
     {
-        SCOPED_TRACE(c.label);
-        TessiroOptions<IndelCheck> options;
-        for (unsigned i = 0; i < c.buckets; ++i)
-            appendValue(options.ranges, Pair<int, int>(1, 2));
-        for (double w : c.given)
-            appendValue(options.rangeProbs, w);
-        ASSERT_TRUE(normaliseRangeProbs(options));
-        ASSERT_EQ(length(options.rangeProbs), c.expected.size());
-        for (unsigned i = 0; i < c.expected.size(); ++i)
-            EXPECT_NEAR(options.rangeProbs[i], c.expected[i], 1e-12);
+        std::vector<std::string> sources;
+        for (unsigned i = 0; i < 3; ++i)
+        {
+            std::string s;
+            unsigned const len = 100 + rng() % 4000;
+            for (unsigned p = 0; p < len; ++p)
+                s += (k == 3 && i == 1) ? "ACGTN"[rng() % 5] : "ACGT"[rng() % 4];
+            unsigned const start = rng() % len;
+            for (unsigned p = start; p < std::min(len, start + 1 + unsigned(rng() % 300)); ++p)
+                s[p] = 'N';
+            sources.push_back(s);
+        }
+        genomes.push_back(sources);
     }
-    TessiroOptions<IndelCheck> zero;
-    appendValue(zero.ranges, Pair<int, int>(1, 2));
-    appendValue(zero.rangeProbs, 0.0);
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(normaliseRangeProbs(zero));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Something wrong with range probabilities.\nExiting...\n");
+    for (size_t k = 0; k < genomes.size(); ++k)
+    {
+        TGenomeSet sequences = genomeOf(genomes[k]);
+        PackedGenome packed = packGenome(sequences, namesOf(sequences));
+        for (int margin : {0, 1, 5, 30})
+        {
+            SCOPED_TRACE("genome " + std::to_string(k) + ", margin " + std::to_string(margin));
+            EXPECT_EQ(countSnpPositions(packed, margin), countSnpPositions(sequences, margin));
+        }
+        for (bool diploid : {false, true})
+        {
+            SCOPED_TRACE("genome " + std::to_string(k) + (diploid ? ", diploid" : ", haploid"));
+            TessiroOptions<IndelCheck> options = optionsWith({{-8, -1}, {1, 9}}, 18, 18);
+            options.numIndels = 25;
+            options.numSnps = 40;
+            options.diploid = diploid;
+            options.duplicationProb = 0.4;
+            EXPECT_EQ(sampleBoth(packed, options, 21 + k), sampleBoth(sequences, options, 21 + k));
+        }
+    }
 }
 
 TEST(RangeSampler, DrawsSizesInsideTheirBucketsAndNeverZero)
