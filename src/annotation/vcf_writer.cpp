@@ -490,7 +490,9 @@ bool writeVcfFile(std::vector<VcfRecord> const & records, std::vector<uint64_t> 
     bool ok = true;
     for (size_t k = 0; k < records.size() && ok; ++k)
     {
-        appendVcfRecordLine(chunk, records[k], genomeNames, options.diploid);
+        unsigned const g = records[k].genomeId;
+        bool const oneHaplotype = g < options.haploidSequences.size() && options.haploidSequences[g];
+        appendVcfRecordLine(chunk, records[k], genomeNames, options.diploid && !oneHaplotype);
         if (chunk.size() >= chunkSize)
         {
             ok = file.write(chunk);

@@ -45,7 +45,8 @@ bool collectVcfRecords(std::vector<VcfRecord> & records, TGenomeSet const & geno
 bool collectVcfRecords(std::vector<VcfRecord> & records, PackedGenome const & genome, TIndelInfos const & indelInfos,
                        TSnpInfos const & snpInfos, bool diploid, std::string & error);
 
-// Function appendVcfRecordLine(): appends the data line of one record, ended by a newline.
+// Function appendVcfRecordLine(): appends the data line of one record, ended by a newline; diploid gives the
+// genotype two alleles (a sequence with one haplotype in a diploid run has one).
 void appendVcfRecordLine(std::string & out, VcfRecord const & record, TNameSet const & genomeNames, bool diploid);
 
 // Function saveVcf(): writes options.outputVcf, from sequences built in memory or (below) from the packed

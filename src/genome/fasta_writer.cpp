@@ -26,6 +26,11 @@ bool saveHaplotypeFasta(PackedGenome const & genome, TIndelInfos const & indelIn
         uint64_t sequenceStart = 0;
         for (unsigned g = 0; g < n; ++g)
         {
+            if (h == Haplotype::B && isHaploidSequence(options, g))
+            {
+                sequenceStart += genome.sequenceLength(g);
+                continue;  // written once, as simA
+            }
             // The whole name: a NUL byte of a header is part of the name and must not cut it short.
             CharString const & name = genome.names()[g];
             std::string header = ">" + std::string(toCString(name), length(name)) +

@@ -32,6 +32,13 @@ inline bool writeSequenceLetters(OutputFile & file, std::vector<char> & block, D
     return true;
 }
 
+// Function isHaploidSequence(): a sequence that a diploid run gives one haplotype only.
+template <typename TOptions>
+bool isHaploidSequence(TOptions const & options, unsigned g)
+{
+    return g < options.haploidSequences.size() && options.haploidSequences[g];
+}
+
 // Function saveHaplotypeFasta(): streams the simulated genome from the packed source and the settled variants:
 // one header line and one unwrapped sequence line per simulated sequence, every haplotype A (or haploid) sequence,
 // then every B sequence. The letters are filled in blocks by threads threads and written in order, so the file
@@ -55,8 +62,11 @@ bool saveFasta(TGenomeSet const & simGenomes, TNameSet const & simGenomeNames, T
     if (options.verbosity >= 2)
         std::cout << "Simulated " << length(simGenomes) << "genomes\n";
     std::vector<char> block(OutputFile::kBufferSize);
+    unsigned const sources = options.diploid ? length(simGenomes) / 2 : length(simGenomes);
     for (unsigned i = 0; i < length(simGenomes); ++i)
     {
+        if (i >= sources && isHaploidSequence(options, i - sources))
+            continue;  // written once, as simA
         // The whole name: a NUL byte of a header is part of the name and must not cut it short.
         auto const & name = simGenomeNames[i];
         std::string header = ">" + std::string(toCString(name), length(name)) + "\n";

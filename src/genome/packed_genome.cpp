@@ -620,13 +620,9 @@ uint64_t countSnpPositions(PackedGenome const & genome, int64_t margin)
     for (unsigned g = 0; g < genome.sequenceCount(); ++g)
     {
         uint64_t const len = genome.sequenceLength(g);
-        if (margin <= 0)
-        {
-            count += len;
-            continue;
-        }
-        // A stretch [first, k) without N holds the window centres first + margin ... k - margin.
-        uint64_t const window = 2 * static_cast<uint64_t>(margin);
+        // A stretch [first, k) without N holds the window centres first + margin ... k - margin; without a
+        // margin, every base of it.
+        uint64_t const window = margin > 0 ? 2 * static_cast<uint64_t>(margin) : 1;
         uint64_t first = 0;
         std::vector<NRun> runs = genome.nRuns(g);
         runs.push_back(NRun{static_cast<uint32_t>(len), static_cast<uint32_t>(len)});

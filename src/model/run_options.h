@@ -2,6 +2,8 @@
 #ifndef TESSIRO_MODEL_RUN_OPTIONS_H_
 #define TESSIRO_MODEL_RUN_OPTIONS_H_
 
+#include <vector>
+
 #include <seqan/basic.h>
 #include <seqan/sequence.h>
 #include <seqan/stream.h>
@@ -31,10 +33,13 @@ struct TessiroOptions
     bool diploid;            // two haplotypes per source sequence
     int verbosity;           // 0 quiet; the command line yields 0, 1 or 3
     unsigned threads;        // threads for loading and writing; no output depends on them
+    double homFraction;      // diploid: the share of homozygous variants; negative: the one-third draw
+    double titv;             // transitions per transversion of the SNPs; 0: the new base drawn uniformly
+    std::vector<char> haploidSequences;  // diploid: per sequence, whether it has one haplotype only
 
     TessiroOptions() :
         numIndels(100), numSnps(0), minDistance(60), duplicationProb(0.5), nFreeMargin(10),
-        diploid(false), verbosity(0), threads(1)
+        diploid(false), verbosity(0), threads(1), homFraction(-1), titv(0)
     {}
 };
 

@@ -45,6 +45,23 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
     setMaxValue(parser, "threads", "256");
     setDefaultValue(parser, "threads", options.threads);
     addLine(parser, "");
+    addLine(parser, "Variant Model Options:");
+    addOption(parser, ArgParseOption("", "hom-fraction",
+                                     "Diploid: the share of variants on both haplotypes; the others go to A or B "
+                                     "with equal chance. Default: a third each on A, on B and on both.",
+                                     ArgParseArgument::DOUBLE));
+    setMinValue(parser, "hom-fraction", "0");
+    setMaxValue(parser, "hom-fraction", "1");
+    addOption(parser, ArgParseOption("", "haploid",
+                                     "Diploid: sequences with one haplotype, written once as simA (chrX and chrY of "
+                                     "a male genome, chrM, plasmids): names separated by commas, or @FILE with one "
+                                     "name a line",
+                                     ArgParseArgument::STRING));
+    addOption(parser, ArgParseOption("", "titv",
+                                     "Transitions per transversion of the SNPs, greater than 0. Default: the new "
+                                     "base drawn uniformly among the other three (0.5)",
+                                     ArgParseArgument::DOUBLE));
+    addLine(parser, "");
     addLine(parser, "Output Options:");
     addOption(parser, ArgParseOption("o", "output", "Output filename for manipulated sequence",
                                      ArgParseArgument::OUTPUT_FILE));
@@ -57,6 +74,23 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
     addOption(parser, ArgParseOption("v", "verbose", "verbose mode"));
     addOption(parser, ArgParseOption("vv", "vverbose", "very verbose mode"));
 }
+
+namespace {
+
+// Function checkModelOptions(): what the parser's ranges do not say about the variant model options.
+std::string checkModelOptions(RunSettings const & settings, bool titvGiven)
+{
+    TessiroOptions<IndelCheck> const & options = settings.options;
+    if (titvGiven && !(options.titv > 0))
+        return "the value of option --titv must be greater than 0.";
+    if (options.homFraction >= 0 && !options.diploid)
+        return "--hom-fraction applies to diploid runs (-d).";
+    if (settings.haploidGiven && !options.diploid)
+        return "--haploid applies to diploid runs (-d).";
+    return std::string();
+}
+
+}  // namespace
 
 ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** argv)
 {
@@ -84,6 +118,12 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
     getOptionValue(options.outputVcf, parser, "output-vcf");
     getOptionValue(options.threads, parser, "threads");
     getOptionValue(settings.rangesFile, parser, "ranges");
+    if (isSet(parser, "hom-fraction"))
+        getOptionValue(options.homFraction, parser, "hom-fraction");
+    if (isSet(parser, "titv"))
+        getOptionValue(options.titv, parser, "titv");
+    settings.haploidGiven = isSet(parser, "haploid");
+    getOptionValue(settings.haploidNames, parser, "haploid");
     settings.rangesGiven = isSet(parser, "ranges");
     options.diploid = isSet(parser, "diploid");
     if (isSet(parser, "verbose"))
@@ -103,6 +143,14 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
             return ParseOutcome{false, 1};
         }
         settings.seed = static_cast<unsigned>(seed);
+    }
+
+    std::string const refusal = checkModelOptions(settings, isSet(parser, "titv"));
+    if (!refusal.empty())
+    {
+        std::cerr << "tessiro: " << refusal << std::endl;
+        std::cerr << "Exiting ..." << std::endl;
+        return ParseOutcome{false, 1};
     }
 
     unsigned values = getArgumentValueCount(parser, 0);

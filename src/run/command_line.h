@@ -21,6 +21,8 @@ struct RunSettings
     unsigned seed = 0;          // the seed in use: given with --seed, or taken from the clock
     bool seedGiven = false;
     std::string commandLine;    // the arguments as typed, joined by blanks
+    std::string haploidNames;   // --haploid as given: names separated by commas, or @FILE
+    bool haploidGiven = false;
 };
 
 // How parsing ended: go on with the run, or end at once with the given status.

@@ -10,6 +10,7 @@
 #include "genome/genome_loading.h"
 #include "io/output_names.h"
 #include "run/command_line.h"
+#include "run/haploid_sequences.h"
 #include "run/variant_simulation.h"
 
 namespace seqan {
@@ -58,6 +59,21 @@ bool writeOutputs(PackedGenome const & genome, TIndelInfos const & indelInfos, T
     return written;
 }
 
+// Function resolveHaploidSequences(): the --haploid names as flags of the loaded genome's sequences.
+bool resolveHaploidSequences(RunSettings & settings, PackedGenome const & genome)
+{
+    if (!settings.haploidGiven)
+        return true;
+    std::vector<std::string> names;
+    std::string error;
+    if (parseHaploidNames(names, settings.haploidNames, error) &&
+        markHaploidSequences(settings.options.haploidSequences, names, genome.indexByName(), genome.sequenceCount(),
+                             error))
+        return true;
+    std::cerr << "tessiro: " << error << std::endl;
+    return false;
+}
+
 }  // namespace
 
 int runTessiro(int argc, char const ** argv)
@@ -86,6 +102,8 @@ int runTessiro(int argc, char const ** argv)
     }
     if (options.verbosity > 0)
         printSummary(genome, settings);
+    if (!resolveHaploidSequences(settings, genome))
+        return 1;
 
     TIndelInfos indelInfos;
     TSnpInfos snpInfos;

@@ -50,7 +50,8 @@ void nameSimulatedGenomes(TNameSet & simGenomeNames, TNameSet const & genomeName
     }
 }
 
-// Function hasWork(): false, after the message, when the run has nothing to simulate.
+// Function hasWork(): false, after the message, when the run has nothing to simulate. A run of SNPs alone
+// (no indel asked for) needs neither buckets nor templates.
 template <typename TOptions>
 bool hasWork(unsigned sequenceCount, TOptions const & options)
 {
@@ -59,6 +60,9 @@ bool hasWork(unsigned sequenceCount, TOptions const & options)
         std::cerr << "Nothing to do, genome empty.\n";
         return false;
     }
+    bool const snpsAlone = options.numIndels == 0 && options.numSnps > 0;
+    if (snpsAlone)
+        return true;
     if (empty(options.ranges) && empty(options.inputIndel))
     {
         std::cerr << "Nothing to do, neither ranges nor indel information given.\n";
@@ -88,7 +92,32 @@ bool readTemplates(String<IndelInfo> & templateIndels, TGenome const & genomes, 
     return true;
 }
 
-// Function sampleVariants(): fills both variant maps: indels from the templates or the size buckets, then SNPs,
+// Function sampleIndels(): the indels from the templates or the size buckets, with a warning when they fell
+// short. False when the template file cannot be read.
+template <typename TGenome, typename TOptions>
+bool sampleIndels(TIndelInfos & indelInfos, TGenome const & genomes, TGenomeOffsets const & genomeOffsets,
+                  TNameIndex const & indexByName, TOptions & options)
+{
+    bool allIndels = false;
+    if (!empty(options.inputIndel))
+    {
+        if (options.verbosity >= 1)
+            std::cout << "Start generating positions." << std::endl;
+        String<IndelInfo> templateIndels;
+        if (!readTemplates(templateIndels, genomes, indexByName, options))
+            return false;
+        allIndels = sampleIndelsFromTemplates(indelInfos, templateIndels, genomeOffsets, genomes, options);
+    }
+    else
+    {
+        allIndels = simulateIndelsFromRanges(indelInfos, genomes, genomeOffsets, options);
+    }
+    if (!allIndels)
+        std::cout << "WARNING! Only " << indelInfos.size() << " indels could be implanted.\n";
+    return true;
+}
+
+// Function sampleVariants(): fills both variant maps: the indels (none in a run of SNPs alone), then the SNPs,
 // with a warning for each kind that fell short.
 template <typename TGenome, typename TOptions>
 SimulationOutcome sampleVariants(TIndelInfos & indelInfos, TSnpInfos & snpInfos, TGenome const & genomes,
@@ -100,23 +129,9 @@ SimulationOutcome sampleVariants(TIndelInfos & indelInfos, TSnpInfos & snpInfos,
     buildGenomeOffsets(genomeOffsets, genomes);
     if (options.verbosity >= 1)
         std::cout << "Creating genome names." << std::endl;
-
-    bool allIndels = false;
-    if (!empty(options.inputIndel))
-    {
-        if (options.verbosity >= 1)
-            std::cout << "Start generating positions." << std::endl;
-        String<IndelInfo> templateIndels;
-        if (!readTemplates(templateIndels, genomes, indexByName, options))
-            return SimulationOutcome::TemplatesLost;  // a run without its templates is not the run asked for
-        allIndels = sampleIndelsFromTemplates(indelInfos, templateIndels, genomeOffsets, genomes, options);
-    }
-    else
-    {
-        allIndels = simulateIndelsFromRanges(indelInfos, genomes, genomeOffsets, options);
-    }
-    if (!allIndels)
-        std::cout << "WARNING! Only " << indelInfos.size() << " indels could be implanted.\n";
+    // A run without its templates is not the run asked for.
+    if (options.numIndels > 0 && !sampleIndels(indelInfos, genomes, genomeOffsets, indexByName, options))
+        return SimulationOutcome::TemplatesLost;
     if (!simulateSnps(snpInfos, genomes, genomeOffsets, options))
         std::cout << "WARNING! Only " << snpInfos.size() << " SNPs could be implanted.\n";
     return SimulationOutcome::Done;

@@ -170,7 +170,7 @@ bool simulateIndelsFromRanges(TIndelInfos & indelInfos, TGenome const & genomes,
     if (back(genomeOffsets) == 0)
         return false;
     RangeSampler<TGenome, TOptions> sampler(genomes, genomeOffsets, options, limits, trace);
-    return placeVariants(indelInfos, options.numIndels, sampler, options.diploid, trace);
+    return placeVariants(indelInfos, options.numIndels, sampler, options, trace);
 }
 
 }  // namespace seqan

@@ -104,7 +104,7 @@ bool sampleIndelsFromTemplates(TIndelInfos & indelInfos, String<IndelInfo> & tem
     if (length(templateIndels) == 0)
         return false;
     TemplateSampler<TGenome, TOptions> sampler(templateIndels, genomes, genomeOffsets, options, trace);
-    return placeVariants(indelInfos, options.numIndels, sampler, options.diploid, trace);
+    return placeVariants(indelInfos, options.numIndels, sampler, options, trace);
 }
 
 }  // namespace seqan

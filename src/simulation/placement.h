@@ -71,10 +71,10 @@ private:
 
 // Function placeVariants(): the placement loop. Each trial asks the sampler for a candidate, which the sampler
 // draws and checks by its own rules in its own order of draws; a candidate that passes gets its genotype in a
-// diploid run, is announced to the sampler's trace, goes into the map and counts. Returns true once count
+// diploid run (see assignGenotype()), is announced to the sampler's trace, goes into the map and counts. Returns true once count
 // variants are placed, false when the sampler's trials run out first.
-template <typename TSampler, typename TMap>
-bool placeVariants(TMap & placed, uint64_t count, TSampler & sampler, bool diploid, Trace const & trace)
+template <typename TSampler, typename TMap, typename TOptions>
+bool placeVariants(TMap & placed, uint64_t count, TSampler & sampler, TOptions const & options, Trace const & trace)
 {
     typename TSampler::TTrials trials = sampler.trials(count);
     uint64_t done = 0;
@@ -84,8 +84,7 @@ bool placeVariants(TMap & placed, uint64_t count, TSampler & sampler, bool diplo
         typename TMap::mapped_type variant;
         if (!sampler.candidate(key, variant, placed, trials))
             continue;
-        if (diploid)
-            drawGenotype(variant);
+        assignGenotype(variant, options);
         sampler.placing(key);
         placed.insert(std::make_pair(key, variant));
         trials.placed();

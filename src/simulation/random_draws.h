@@ -59,6 +59,15 @@ inline unsigned drawOtherBase(unsigned sourceBase)
     return r;
 }
 
+// Function drawSubstitution(): a base ordinal 0 to 3 other than sourceBase: its transition with probability
+// titv / (titv + 1), else one of its two transversions with equal chance.
+inline unsigned drawSubstitution(unsigned sourceBase, double titv)
+{
+    if (drawFraction() < titv / (titv + 1))
+        return sourceBase ^ 2;  // A <-> G, C <-> T
+    return drawFraction() < 0.5 ? sourceBase ^ 1 : sourceBase ^ 3;
+}
+
 // Function drawBases(): count random bases, one draw each.
 inline std::string drawBases(uint64_t count)
 {
@@ -83,6 +92,39 @@ template <typename TVariant>
 void drawGenotype(TVariant & variant)
 {
     setGenotype(variant, drawFraction());
+}
+
+// Function drawZygosity(): homozygous with probability homFraction (never at 0, always at 1), otherwise on
+// haplotype A or B with equal chance.
+template <typename TVariant>
+void drawZygosity(TVariant & variant, double homFraction)
+{
+    bool const homozygous = homFraction >= 1 || drawFraction() < homFraction;
+    bool const onA = homozygous || drawFraction() < 0.5;
+    variant.inHaplotypeA = onA;
+    variant.inHaplotypeB = homozygous || !onA;
+    variant.heterozygous = !homozygous;
+}
+
+// Function assignGenotype(): the haplotypes of a placed variant in a diploid run. The first rule that applies
+// wins: a sequence with one haplotype carries it there alone; then the homozygous share when given; then the
+// draw of a third each.
+template <typename TVariant, typename TOptions>
+void assignGenotype(TVariant & variant, TOptions const & options)
+{
+    if (!options.diploid)
+        return;
+    if (variant.genomeId < options.haploidSequences.size() && options.haploidSequences[variant.genomeId])
+    {
+        variant.inHaplotypeA = true;
+        variant.inHaplotypeB = false;
+        variant.heterozygous = false;
+        return;
+    }
+    if (options.homFraction >= 0)
+        drawZygosity(variant, options.homFraction);
+    else
+        drawGenotype(variant);
 }
 
 }  // namespace seqan

@@ -8,8 +8,8 @@
 
 namespace seqan {
 
-// Function countSnpPositions(): the positions whose N-free window (see isNFreeWindow()) lies inside their
-// sequence and holds no N, that is the positions that can hold a SNP.
+// Function countSnpPositions(): the positions that are no N and whose N-free window (see isNFreeWindow()) lies
+// inside their sequence and holds no N, that is the positions that can hold a SNP.
 template <typename TGenomeSet>
 uint64_t countSnpPositions(TGenomeSet const & genomes, int64_t margin)
 {
@@ -17,14 +17,10 @@ uint64_t countSnpPositions(TGenomeSet const & genomes, int64_t margin)
     for (unsigned g = 0; g < length(genomes); ++g)
     {
         uint64_t const len = length(genomes[g]);
-        if (margin <= 0)
-        {
-            count += len;
-            continue;
-        }
-        // A stretch [first, k) without N holds the window centres first + margin ... k - margin.
+        // A stretch [first, k) without N holds the window centres first + margin ... k - margin; without a
+        // margin, every base of it.
         unsigned char const * bases = reinterpret_cast<unsigned char const *>(begin(genomes[g], Standard()));
-        uint64_t const window = 2 * static_cast<uint64_t>(margin);
+        uint64_t const window = margin > 0 ? 2 * static_cast<uint64_t>(margin) : 1;
         uint64_t first = 0;
         for (uint64_t k = 0; k <= len; ++k)
         {
@@ -67,8 +63,9 @@ private:
     uint64_t trials_ = 0;
 };
 
-// Class SnpSampler: the rules of SNPs. A trial draws a uniform position, which must be free and have an N-free
-// window around it; the new base is drawn among the three the source base is not.
+// Class SnpSampler: the rules of SNPs. A trial draws a uniform position, which must be free, not an N, and have
+// an N-free window around it; the new base is drawn among the three the source base is not, uniformly or by
+// the transition/transversion ratio.
 template <typename TGenome, typename TOptions>
 class SnpSampler
 {
@@ -90,11 +87,13 @@ public:
         uint64_t const localPos = pos - genomeOffsets_[g];
         if (!isNFreeWindow(genomes_[g], static_cast<int64_t>(localPos), options_.nFreeMargin))
             return false;
-        unsigned const sourceBase = ordValue(genomes_[g][localPos]) % 4;
+        unsigned const source = ordValue(genomes_[g][localPos]);
+        if (source == 4)
+            return false;  // a SNP on an N would be a wrong truth record
         snp = SnpInfo();
         snp.genomeId = g;
         snp.originalPos = static_cast<unsigned>(localPos);
-        snp.base = Dna5(drawOtherBase(sourceBase));
+        snp.base = Dna5(options_.titv > 0 ? drawSubstitution(source, options_.titv) : drawOtherBase(source));
         key = static_cast<int64_t>(pos);
         return true;
     }
@@ -119,7 +118,7 @@ bool simulateSnps(TSnpInfos & snpInfos, TGenome const & genomes, TGenomeOffsets 
     if (back(genomeOffsets) == 0)
         return false;
     SnpSampler<TGenome, TOptions> sampler(genomes, genomeOffsets, options);
-    return placeVariants(snpInfos, options.numSnps, sampler, options.diploid, Trace(options.verbosity));
+    return placeVariants(snpInfos, options.numSnps, sampler, options, Trace(options.verbosity));
 }
 
 }  // namespace seqan
