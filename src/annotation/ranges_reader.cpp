@@ -1,6 +1,9 @@
 #include "annotation/ranges_reader.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -85,7 +88,110 @@ std::string convertBound(int & bound, std::string const & text)
     return std::string();
 }
 
+// Function splitFields(): the blank-separated words of a line.
+std::vector<std::string> splitFields(std::string const & line)
+{
+    std::vector<std::string> fields;
+    size_t k = 0;
+    while (k < line.size())
+    {
+        while (k < line.size() && (line[k] == ' ' || line[k] == '\t' || line[k] == '\r'))
+            ++k;
+        size_t const start = k;
+        while (k < line.size() && line[k] != ' ' && line[k] != '\t' && line[k] != '\r')
+            ++k;
+        if (k > start)
+            fields.push_back(line.substr(start, k - start));
+    }
+    return fields;
+}
+
+// Function parseIntegerBound(): a whole decimal integer, optionally signed, of a magnitude below 2^30.
+std::string parseIntegerBound(int & bound, std::string const & text)
+{
+    char * end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || errno == ERANGE)
+        return "the bound " + shownValue(text) + " is not an integer";
+    if (value <= -static_cast<long long>(kBoundLimit) || value >= static_cast<long long>(kBoundLimit))
+        return "the bound " + shownValue(text) + " has a magnitude of 2^30 (1073741824) or more";
+    bound = static_cast<int>(value);
+    return std::string();
+}
+
+// Function parseWeight(): a finite decimal number of 0 or more.
+std::string parseWeight(double & weight, std::string const & text)
+{
+    char * end = nullptr;
+    weight = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(weight) || weight < 0)
+        return "the weight " + shownValue(text) + " is not a finite number of 0 or more";
+    return std::string();
+}
+
 }  // namespace
+
+std::string parseWeightedRangesText(RangesText & result, String<double> & weights, char const * data, size_t length)
+{
+    clear(result.ranges);
+    clear(weights);
+    result.maxAbsBound = 0;
+    double sum = 0;
+    size_t lineNumber = 0;
+    for (size_t start = 0; start < length;)
+    {
+        char const * newline = static_cast<char const *>(std::memchr(data + start, '\n', length - start));
+        size_t const stop = newline == nullptr ? length : static_cast<size_t>(newline - data);
+        std::string const line(data + start, stop - start);
+        start = stop + 1;
+        ++lineNumber;
+        std::vector<std::string> const fields = splitFields(line);
+        if (fields.empty() || fields[0][0] == '#')
+            continue;
+        std::string const where = "line " + std::to_string(lineNumber) + ": ";
+        if (fields.size() != 3)
+            return where + "it holds " + std::to_string(fields.size()) +
+                   " values; a bucket line holds a begin, an end and a weight";
+        int bounds[2] = {0, 0};
+        double weight = 0;
+        std::string error = parseIntegerBound(bounds[0], fields[0]);
+        if (error.empty())
+            error = parseIntegerBound(bounds[1], fields[1]);
+        if (error.empty())
+            error = parseWeight(weight, fields[2]);
+        if (!error.empty())
+            return where + error;
+        result.maxAbsBound = std::max(result.maxAbsBound, std::max(std::abs(bounds[0]), std::abs(bounds[1])));
+        appendValue(result.ranges, Pair<int, int>(bounds[0], bounds[1]));
+        appendValue(weights, weight);
+        sum += weight;
+    }
+    if (empty(result.ranges))
+        return "it holds no bucket";
+    if (sum < 1e-8)
+        return "its weights sum to less than 1e-8; at least one bucket needs a weight";
+    return std::string();
+}
+
+bool readWeightedRanges(RangesText & ranges, String<double> & weights, CharString const & path)
+{
+    std::string content;
+    if (!readWholeFile(content, toCString(path)))
+    {
+        std::cerr << "Weighted ranges file " << path << " can't be loaded." << std::endl;
+        return false;
+    }
+    std::string error = parseWeightedRangesText(ranges, weights, content.data(), content.size());
+    if (!error.empty())
+    {
+        bool const atLine = error.compare(0, 5, "line ") == 0;
+        std::cerr << "Weighted ranges file " << path << (atLine ? ", " : " can't be used: ") << error << "."
+                  << std::endl;
+        return false;
+    }
+    return true;
+}
 
 std::string parseRangesText(RangesText & result, char const * data, size_t length)
 {

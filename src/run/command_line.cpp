@@ -32,6 +32,10 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
                                      "File containing ranges of indel sizes to simulate (specifying "
                                      "[rangeBegin,rangeEnd) intervals, see example file ranges.txt)",
                                      ArgParseArgument::INPUT_FILE));
+    addOption(parser, ArgParseOption("", "weighted-ranges",
+                                     "File of indel size buckets with weights, one \"begin end weight\" a line, in "
+                                     "place of -r: a bucket is drawn by its weight instead of all alike",
+                                     ArgParseArgument::INPUT_FILE));
     addOption(parser, ArgParseOption("d", "diploid", "Simulate two haplotypes"));
     addOption(parser, ArgParseOption("s", "seed",
                                      "Seed of the random number generator; a run with the same seed and "
@@ -81,6 +85,8 @@ namespace {
 std::string checkModelOptions(RunSettings const & settings, bool titvGiven)
 {
     TessiroOptions<IndelCheck> const & options = settings.options;
+    if (settings.rangesGiven && settings.weightedRangesGiven)
+        return "-r and --weighted-ranges exclude each other; give one of them.";
     if (titvGiven && !(options.titv > 0))
         return "the value of option --titv must be greater than 0.";
     if (options.homFraction >= 0 && !options.diploid)
@@ -125,6 +131,8 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
     settings.haploidGiven = isSet(parser, "haploid");
     getOptionValue(settings.haploidNames, parser, "haploid");
     settings.rangesGiven = isSet(parser, "ranges");
+    settings.weightedRangesGiven = isSet(parser, "weighted-ranges");
+    getOptionValue(settings.weightedRangesFile, parser, "weighted-ranges");
     options.diploid = isSet(parser, "diploid");
     if (isSet(parser, "verbose"))
         options.verbosity = std::max(options.verbosity, 1);

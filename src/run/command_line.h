@@ -18,6 +18,8 @@ struct RunSettings
     CharString genomeFile;
     CharString rangesFile;
     bool rangesGiven = false;   // the ranges option was given, even with an empty path
+    CharString weightedRangesFile;
+    bool weightedRangesGiven = false;
     unsigned seed = 0;          // the seed in use: given with --seed, or taken from the clock
     bool seedGiven = false;
     std::string commandLine;    // the arguments as typed, joined by blanks

@@ -30,10 +30,20 @@ void printSummary(PackedGenome const & genome, RunSettings const & settings)
     std::cout << "Random seed: " << settings.seed << (settings.seedGiven ? "" : " (from the clock)") << std::endl;
 }
 
-// Function readBuckets(): the ranges file, read before the genome, and the placement rules it implies.
+// Function readBuckets(): the ranges file (or the weighted one), read before the genome, and the placement rules
+// it implies.
 bool readBuckets(RunSettings & settings)
 {
     RangesText ranges;
+    if (settings.weightedRangesGiven)
+    {
+        String<double> weights;
+        if (!readWeightedRanges(ranges, weights, settings.weightedRangesFile))
+            return false;
+        applyBuckets(settings.options, ranges.ranges, ranges.maxAbsBound);
+        settings.options.rangeProbs = weights;
+        return true;
+    }
     if (!readRanges(ranges, settings.rangesFile, settings.rangesGiven))
         return false;
     applyBuckets(settings.options, ranges.ranges, ranges.maxAbsBound);
@@ -87,7 +97,8 @@ int runTessiro(int argc, char const ** argv)
 
     TessiroOptions<IndelCheck> & options = settings.options;
     std::string const genomeFile = toCString(settings.genomeFile);
-    if (!checkRunFiles(options, genomeFile, toCString(settings.rangesFile)))
+    CharString const & rangesFile = settings.weightedRangesGiven ? settings.weightedRangesFile : settings.rangesFile;
+    if (!checkRunFiles(options, genomeFile, toCString(rangesFile)))
         return 1;
     if (!readBuckets(settings))
         return 1;

@@ -63,7 +63,12 @@ public:
                  String<double> const & probLimits, Trace const & trace) :
         genomes_(genomes), genomeOffsets_(genomeOffsets), options_(options), probLimits_(probLimits), trace_(trace),
         total_(back(genomeOffsets)), reportedEmpty_(length(options.ranges), false)
-    {}
+    {
+        // A fraction above every limit (by rounding) takes the last bucket that has a weight.
+        lastWeighted_ = length(options.ranges) - 1;
+        while (lastWeighted_ > 0 && options.rangeProbs[lastWeighted_] <= 0)
+            --lastWeighted_;
+    }
 
     TTrials trials(uint64_t count) const { return TrialBudget(count); }
 
@@ -104,7 +109,7 @@ private:
     {
         double const r = drawFraction();
         unsigned const bucketCount = length(options_.ranges);
-        unsigned bucket = bucketCount - 1;
+        unsigned bucket = lastWeighted_;
         for (unsigned i = 0; i < bucketCount; ++i)
         {
             if (r < probLimits_[i])
@@ -138,6 +143,7 @@ private:
     Trace const & trace_;
     uint64_t total_;
     std::vector<bool> reportedEmpty_;
+    unsigned lastWeighted_;
 };
 
 // Function cumulativeLimits(): the running sums of the bucket weights, the limits a fraction is compared with.

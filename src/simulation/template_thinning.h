@@ -130,14 +130,16 @@ unsigned shrinkSizeOf(unsigned & limiting, std::vector<BucketRun> const & runs, 
     return shrinkSize;
 }
 
-// Function keptPerBucket(): every bucket that holds templates keeps at least one, and its weight's share of
-// shrinkSize.
+// Function keptPerBucket(): every bucket that holds templates and has a weight keeps at least one, and its
+// weight's share of shrinkSize; a bucket of weight 0 keeps none.
 template <typename TOptions>
 std::vector<unsigned> keptPerBucket(std::vector<BucketRun> const & runs, unsigned shrinkSize, TOptions const & options)
 {
     std::vector<unsigned> keep(runs.size());
     for (unsigned u = 0; u < runs.size(); ++u)
     {
+        if (options.rangeProbs[u] <= 0)
+            continue;
         double share = options.rangeProbs[u] * static_cast<double>(shrinkSize);
         uint64_t wanted = (share > 0 ? static_cast<uint64_t>(share) : 0u) + 1u;
         keep[u] = static_cast<unsigned>(std::min<uint64_t>(wanted, runs[u].count));
