@@ -50,7 +50,7 @@ std::string findFileConflict(std::vector<RunFile> const & files)
 }
 
 bool checkRunFiles(TessiroOptions<IndelCheck> const & options, std::string const & genomeFile,
-                   std::string const & rangesFile)
+                   std::string const & rangesFile, std::vector<RunFile> const & moreFiles)
 {
     std::vector<RunFile> files;
     files.push_back({genomeFile, "genome file", false});
@@ -58,11 +58,17 @@ bool checkRunFiles(TessiroOptions<IndelCheck> const & options, std::string const
         files.push_back({rangesFile, "ranges file", false});
     if (!empty(options.inputIndel))
         files.push_back({toCString(options.inputIndel), "template file", false});
+    for (RunFile const & file : moreFiles)
+        if (!file.isOutput)
+            files.push_back(file);
     files.push_back({fastaOutputName(options, genomeFile), "simulated genome output", true});
     files.push_back({indelInfoOutputName(options, genomeFile), "indel info output", true});
     files.push_back({snpInfoOutputName(options, genomeFile), "SNP info output", true});
     if (!empty(options.outputVcf))
         files.push_back({toCString(options.outputVcf), "VCF output", true});
+    for (RunFile const & file : moreFiles)
+        if (file.isOutput)
+            files.push_back(file);
     std::string conflict = findFileConflict(files);
     if (conflict.empty())
         return true;

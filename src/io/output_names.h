@@ -51,9 +51,10 @@ struct RunFile
 // path, or the same existing file), otherwise the empty string. Outputs may share a device such as /dev/null.
 std::string findFileConflict(std::vector<RunFile> const & files);
 
-// Function checkRunFiles(): lists the inputs and outputs of the run and reports a conflict on standard error.
+// Function checkRunFiles(): lists the inputs and outputs of the run, with the files of the further options, and
+// reports a conflict on standard error.
 bool checkRunFiles(TessiroOptions<IndelCheck> const & options, std::string const & genomeFile,
-                   std::string const & rangesFile);
+                   std::string const & rangesFile, std::vector<RunFile> const & moreFiles = std::vector<RunFile>());
 
 }  // namespace seqan
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <seqan/basic.h>
+
+#include "model/placement_regions.h"
 #include <seqan/sequence.h>
 #include <seqan/stream.h>
 
@@ -36,6 +38,7 @@ struct TessiroOptions
     double homFraction;      // diploid: the share of homozygous variants; negative: the one-third draw
     double titv;             // transitions per transversion of the SNPs; 0: the new base drawn uniformly
     std::vector<char> haploidSequences;  // diploid: per sequence, whether it has one haplotype only
+    PlacementRegions regions;            // --include and --exclude; none: anywhere
 
     TessiroOptions() :
         numIndels(100), numSnps(0), minDistance(60), duplicationProb(0.5), nFreeMargin(10),

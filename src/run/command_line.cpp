@@ -65,6 +65,11 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
                                      "Transitions per transversion of the SNPs, greater than 0. Default: the new "
                                      "base drawn uniformly among the other three (0.5)",
                                      ArgParseArgument::DOUBLE));
+    addOption(parser, ArgParseOption("", "include",
+                                     "BED file (gzip allowed): variants are placed only inside its intervals",
+                                     ArgParseArgument::INPUT_FILE));
+    addOption(parser, ArgParseOption("", "exclude", "BED file (gzip allowed): variants never touch its intervals",
+                                     ArgParseArgument::INPUT_FILE));
     addLine(parser, "");
     addLine(parser, "Output Options:");
     addOption(parser, ArgParseOption("o", "output", "Output filename for manipulated sequence",
@@ -74,6 +79,10 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
     addOption(parser, ArgParseOption("os", "output-snp", "Output filename for simulated SNPs",
                                      ArgParseArgument::OUTPUT_FILE));
     addOption(parser, ArgParseOption("ov", "output-vcf", "Output filename for a VCF file of all implanted variants",
+                                     ArgParseArgument::OUTPUT_FILE));
+    addOption(parser, ArgParseOption("", "callable-bed",
+                                     "Output filename for a BED file of the regions where variants could have been "
+                                     "placed (no N, included, not excluded)",
                                      ArgParseArgument::OUTPUT_FILE));
     addOption(parser, ArgParseOption("v", "verbose", "verbose mode"));
     addOption(parser, ArgParseOption("vv", "vverbose", "very verbose mode"));
@@ -128,6 +137,9 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
         getOptionValue(options.homFraction, parser, "hom-fraction");
     if (isSet(parser, "titv"))
         getOptionValue(options.titv, parser, "titv");
+    getOptionValue(settings.includeBed, parser, "include");
+    getOptionValue(settings.excludeBed, parser, "exclude");
+    getOptionValue(settings.callableBed, parser, "callable-bed");
     settings.haploidGiven = isSet(parser, "haploid");
     getOptionValue(settings.haploidNames, parser, "haploid");
     settings.rangesGiven = isSet(parser, "ranges");

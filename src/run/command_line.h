@@ -23,6 +23,9 @@ struct RunSettings
     unsigned seed = 0;          // the seed in use: given with --seed, or taken from the clock
     bool seedGiven = false;
     std::string commandLine;    // the arguments as typed, joined by blanks
+    std::string includeBed;     // --include; empty: none
+    std::string excludeBed;     // --exclude; empty: none
+    std::string callableBed;    // --callable-bed output; empty: none
     std::string haploidNames;   // --haploid as given: names separated by commas, or @FILE
     bool haploidGiven = false;
 };

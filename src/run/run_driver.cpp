@@ -3,6 +3,8 @@
 #include <ctime>
 #include <iostream>
 
+#include "annotation/bed_reader.h"
+#include "annotation/callable_bed.h"
 #include "annotation/info_writers.h"
 #include "annotation/ranges_reader.h"
 #include "annotation/vcf_writer.h"
@@ -66,6 +68,8 @@ bool writeOutputs(PackedGenome const & genome, TIndelInfos const & indelInfos, T
         run.seed = settings.seed;
         written = saveVcf(genome, indelInfos, snpInfos, options, run) && written;
     }
+    if (!settings.callableBed.empty())
+        written = saveCallableBed(genome, options.regions, settings.callableBed) && written;
     return written;
 }
 
@@ -84,6 +88,42 @@ bool resolveHaploidSequences(RunSettings & settings, PackedGenome const & genome
     return false;
 }
 
+// Function optionFiles(): the inputs and outputs of the further options, for the check that no output replaces
+// an input or another output.
+std::vector<RunFile> optionFiles(RunSettings const & settings)
+{
+    std::vector<RunFile> files;
+    if (!settings.includeBed.empty())
+        files.push_back({settings.includeBed, "include BED file", false});
+    if (!settings.excludeBed.empty())
+        files.push_back({settings.excludeBed, "exclude BED file", false});
+    if (!settings.callableBed.empty())
+        files.push_back({settings.callableBed, "callable BED output", true});
+    return files;
+}
+
+// Function readRegions(): the --include and --exclude intervals of the loaded genome.
+bool readRegions(RunSettings & settings, PackedGenome const & genome)
+{
+    PlacementRegions & regions = settings.options.regions;
+    TemplateTargets const targets = templateTargetsOf(genome, genome.indexByName());
+    BedIntervals bed;
+    if (!settings.includeBed.empty())
+    {
+        if (!readBedFile(bed, settings.includeBed.c_str(), "--include", targets))
+            return false;
+        regions.hasInclude = true;
+        regions.include.swap(bed.intervals);
+    }
+    if (!settings.excludeBed.empty())
+    {
+        if (!readBedFile(bed, settings.excludeBed.c_str(), "--exclude", targets))
+            return false;
+        regions.exclude.swap(bed.intervals);
+    }
+    return true;
+}
+
 }  // namespace
 
 int runTessiro(int argc, char const ** argv)
@@ -98,7 +138,7 @@ int runTessiro(int argc, char const ** argv)
     TessiroOptions<IndelCheck> & options = settings.options;
     std::string const genomeFile = toCString(settings.genomeFile);
     CharString const & rangesFile = settings.weightedRangesGiven ? settings.weightedRangesFile : settings.rangesFile;
-    if (!checkRunFiles(options, genomeFile, toCString(rangesFile)))
+    if (!checkRunFiles(options, genomeFile, toCString(rangesFile), optionFiles(settings)))
         return 1;
     if (!readBuckets(settings))
         return 1;
@@ -113,7 +153,7 @@ int runTessiro(int argc, char const ** argv)
     }
     if (options.verbosity > 0)
         printSummary(genome, settings);
-    if (!resolveHaploidSequences(settings, genome))
+    if (!resolveHaploidSequences(settings, genome) || !readRegions(settings, genome))
         return 1;
 
     TIndelInfos indelInfos;

@@ -97,6 +97,8 @@ public:
             indel.duplication = options_.duplicationProb > drawFraction();
         else if (!isNFreeWindow(genomes_[g], localPos + size, options_.nFreeMargin))
             return false;
+        if (!inRegions(options_.regions, indel))
+            return false;
         key = pos;
         return true;
     }

@@ -68,6 +68,8 @@ public:
             return false;
         if (!fitsItsSequence(drawn, length(genomes_[drawn.genomeId])))
             return false;
+        if (!inRegions(options_.regions, drawn))
+            return false;
         indel = drawn;
         key = pos;
         return true;

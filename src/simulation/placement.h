@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "io/trace.h"
+#include "model/run_options.h"
 #include "simulation/random_draws.h"
 
 namespace seqan {
@@ -68,6 +69,15 @@ private:
     uint64_t trials_ = 0;
     uint64_t lastPlaced_ = 0;
 };
+
+// Function inRegions(): whether an indel's span meets the region rules.
+inline bool inRegions(PlacementRegions const & regions, IndelInfo const & indel)
+{
+    if (!regions.active())
+        return true;
+    Interval const span = indelRegionSpan(indel.originalPos, indel.size);
+    return regions.allows(indel.genomeId, span.begin, span.end);
+}
 
 // Function placeVariants(): the placement loop. Each trial asks the sampler for a candidate, which the sampler
 // draws and checks by its own rules in its own order of draws; a candidate that passes gets its genotype in a

@@ -4,6 +4,9 @@
 
 #include <iostream>
 
+#include <vector>
+
+#include "genome/packed_genome.h"
 #include "simulation/placement.h"
 
 namespace seqan {
@@ -34,6 +37,58 @@ uint64_t countSnpPositions(TGenomeSet const & genomes, int64_t margin)
     return count;
 }
 
+// Function nRunsOf(): the N runs of a sequence held one Dna5 value a byte (packed genomes keep theirs).
+inline std::vector<NRun> nRunsOf(TGenomeSet const & genomes, unsigned g)
+{
+    std::vector<NRun> runs;
+    for (uint64_t p = 0; p < length(genomes[g]); ++p)
+    {
+        if (ordValue(genomes[g][p]) != 4)
+            continue;
+        if (!runs.empty() && runs.back().end == p)
+            ++runs.back().end;
+        else
+            runs.push_back(NRun{static_cast<uint32_t>(p), static_cast<uint32_t>(p + 1)});
+    }
+    return runs;
+}
+
+inline std::vector<NRun> nRunsOf(PackedGenome const & genome, unsigned g)
+{
+    return genome.nRuns(g);
+}
+
+// Function countSnpPositionsIn(): countSnpPositions() where the region rules allow a SNP as well.
+template <typename TGenome>
+uint64_t countSnpPositionsIn(TGenome const & genomes, int64_t margin, PlacementRegions const & regions)
+{
+    uint64_t count = 0;
+    for (unsigned g = 0; g < length(genomes); ++g)
+    {
+        uint64_t const len = length(genomes[g]);
+        uint64_t const m = margin > 0 ? static_cast<uint64_t>(margin) : 0;
+        std::vector<NRun> runs = nRunsOf(genomes, g);
+        runs.push_back(NRun{static_cast<uint32_t>(len), static_cast<uint32_t>(len)});
+        std::vector<Interval> const allowed = regions.allowedIntervals(g, len);
+        size_t a = 0;
+        uint64_t first = 0;
+        for (NRun const & run : runs)
+        {
+            // The centres of this N-free stretch whose window lies in it, [lo, hi), met with the allowed bases.
+            uint64_t const lo = first + m;
+            uint64_t const hi = run.begin >= m ? uint64_t(run.begin) - m + (m > 0 ? 1 : 0) : 0;
+            first = run.end;
+            if (lo >= hi)
+                continue;
+            while (a < allowed.size() && allowed[a].end <= lo)
+                ++a;
+            for (size_t k = a; k < allowed.size() && allowed[k].begin < hi; ++k)
+                count += std::min(hi, allowed[k].end) - std::max(lo, allowed[k].begin);
+        }
+    }
+    return count;
+}
+
 // Class SnpTrials: SNP draws have no cap. Once the draws run long (4 * count + 10,000 trials) the positions
 // that can hold a SNP are counted; a genome without room for the request ends the sampling as soon as all of
 // them are taken, while with room every further draw has a chance to place a SNP, so the draws go on as long
@@ -42,14 +97,15 @@ template <typename TGenome>
 class SnpTrials
 {
 public:
-    SnpTrials(uint64_t count, TGenome const & genomes, int64_t margin) :
-        countAfter_(4 * count + 10000), genomes_(genomes), margin_(margin)
+    SnpTrials(uint64_t count, TGenome const & genomes, int64_t margin, PlacementRegions const & regions) :
+        countAfter_(4 * count + 10000), genomes_(genomes), margin_(margin), regions_(regions)
     {}
 
     bool next(uint64_t placed)
     {
         if (++trials_ == countAfter_)
-            room_ = countSnpPositions(genomes_, margin_);
+            room_ = regions_.active() ? countSnpPositionsIn(genomes_, margin_, regions_)
+                                      : countSnpPositions(genomes_, margin_);
         return placed < room_;
     }
     void placed() {}
@@ -59,6 +115,7 @@ private:
     uint64_t countAfter_;
     TGenome const & genomes_;
     int64_t margin_;
+    PlacementRegions const & regions_;
     uint64_t room_ = UINT64_MAX;
     uint64_t trials_ = 0;
 };
@@ -76,7 +133,7 @@ public:
         genomes_(genomes), genomeOffsets_(genomeOffsets), options_(options), total_(back(genomeOffsets))
     {}
 
-    TTrials trials(uint64_t count) const { return TTrials(count, genomes_, options_.nFreeMargin); }
+    TTrials trials(uint64_t count) const { return TTrials(count, genomes_, options_.nFreeMargin, options_.regions); }
 
     bool candidate(int64_t & key, SnpInfo & snp, TSnpInfos const & placed, TTrials const &)
     {
@@ -90,6 +147,8 @@ public:
         unsigned const source = ordValue(genomes_[g][localPos]);
         if (source == 4)
             return false;  // a SNP on an N would be a wrong truth record
+        if (options_.regions.active() && !options_.regions.allows(g, localPos, localPos + 1))
+            return false;
         snp = SnpInfo();
         snp.genomeId = g;
         snp.originalPos = static_cast<unsigned>(localPos);

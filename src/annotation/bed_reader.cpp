@@ -1,0 +1,128 @@
+#include "annotation/bed_reader.h"
+
+#include <cstring>
+#include <iostream>
+
+#include "io/text_file.h"
+
+namespace seqan {
+
+namespace {
+
+bool startsWith(char const * first, char const * last, char const * word)
+{
+    size_t const n = std::strlen(word);
+    return static_cast<size_t>(last - first) >= n && std::memcmp(first, word, n) == 0;
+}
+
+// The columns of a line, split at tabs (and blanks, which some tools write).
+size_t splitColumns(char const * first, char const * last, char const ** starts, char const ** ends, size_t most)
+{
+    size_t count = 0;
+    char const * p = first;
+    while (p < last && count < most)
+    {
+        while (p < last && (*p == '\t' || *p == ' ' || *p == '\r'))
+            ++p;
+        if (p == last)
+            break;
+        starts[count] = p;
+        while (p < last && *p != '\t' && *p != ' ' && *p != '\r')
+            ++p;
+        ends[count++] = p;
+    }
+    return count;
+}
+
+bool parseBound(uint64_t & value, char const * first, char const * last)
+{
+    if (first == last || last - first > 18)
+        return false;
+    value = 0;
+    for (char const * d = first; d < last; ++d)
+    {
+        if (*d < '0' || *d > '9')
+            return false;
+        value = value * 10 + static_cast<uint64_t>(*d - '0');
+    }
+    return true;
+}
+
+TNameIndex::const_iterator findName(TNameIndex const & index, char const * first, char const * last)
+{
+    TNameIndex::const_iterator found = index.find(CharString(std::string(first, last)));
+    if (found == index.end() && startsWith(first, last, "chr"))
+        found = index.find(CharString(std::string(first + 3, last)));
+    return found;
+}
+
+}  // namespace
+
+std::string parseBedText(BedIntervals & result, char const * data, size_t length, TemplateTargets const & targets)
+{
+    result.intervals.assign(targets.lengths.size(), std::vector<Interval>());
+    result.unknownLines = 0;
+    size_t lineNumber = 0;
+    for (size_t start = 0; start < length;)
+    {
+        char const * first = data + start;
+        char const * newline = static_cast<char const *>(std::memchr(first, '\n', length - start));
+        char const * last = newline == nullptr ? data + length : newline;
+        start = static_cast<size_t>(last - data) + 1;
+        ++lineNumber;
+        char const * starts[3];
+        char const * ends[3];
+        size_t const columns = splitColumns(first, last, starts, ends, 3);
+        if (columns == 0 || *starts[0] == '#' || startsWith(starts[0], ends[0], "track") ||
+            startsWith(starts[0], ends[0], "browser"))
+            continue;
+        std::string const where = "line " + std::to_string(lineNumber) + ": ";
+        if (columns < 3)
+            return where + "it holds fewer than three columns";
+        uint64_t begin = 0;
+        uint64_t end = 0;
+        if (!parseBound(begin, starts[1], ends[1]) || !parseBound(end, starts[2], ends[2]))
+            return where + "a bound is not a non-negative integer";
+        if (end < begin)
+            return where + "the end lies before the start";
+        TNameIndex::const_iterator found = findName(targets.indexByName, starts[0], ends[0]);
+        if (found == targets.indexByName.end())
+        {
+            ++result.unknownLines;
+            continue;
+        }
+        uint64_t const seqLength = targets.lengths[found->second];
+        end = std::min(end, seqLength);
+        if (begin < end)
+            result.intervals[found->second].push_back(Interval{begin, end});
+    }
+    for (std::vector<Interval> & intervals : result.intervals)
+        mergeIntervals(intervals);
+    return std::string();
+}
+
+bool readBedFile(BedIntervals & result, char const * path, char const * role, TemplateTargets const & targets)
+{
+    std::string text;
+    std::string error;
+    if (!readTextFile(text, path, error))
+    {
+        if (error.empty())
+            std::cerr << "BED file " << path << " (" << role << ") can't be loaded." << std::endl;
+        else
+            std::cerr << "BED file " << path << " (" << role << "): " << error << "." << std::endl;
+        return false;
+    }
+    error = parseBedText(result, text.data(), text.size(), targets);
+    if (!error.empty())
+    {
+        std::cerr << "BED file " << path << " (" << role << "), " << error << "." << std::endl;
+        return false;
+    }
+    if (result.unknownLines > 0)
+        std::cerr << "BED file " << path << " (" << role << "): " << result.unknownLines
+                  << " lines name sequences the genome does not hold; they are skipped." << std::endl;
+    return true;
+}
+
+}  // namespace seqan
