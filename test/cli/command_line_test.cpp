@@ -39,7 +39,7 @@ TEST_F(CliTest, EveryEndingHasItsStatusAndMessage)
         {"empty ranges path", "-r '' g.fa", 1, "Ranges file  can't be loaded.\n"},
         {"neither ranges nor templates", "g.fa", 1,
          "Nothing to do, neither ranges nor indel information given.\nSomething went wrong.. Exiting..\n"},
-        {"zero indels", "-r r.txt -n 0 -ns 5 g.fa", 1,
+        {"zero indels and zero SNPs", "-r r.txt -n 0 -ns 0 g.fa", 1,
          "Nothing to do, number of indels is zero.\nSomething went wrong.. Exiting..\n"},
     };
     for (Case const & c : cases)

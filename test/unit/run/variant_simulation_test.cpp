@@ -380,14 +380,17 @@ TEST(VariantSimulation, RunsWithNothingToDoEndBeforeAnyDraw)
         bool ranges;
         bool templates;
         unsigned numIndels;
+        unsigned numSnps;
         char const * message;
     };
+    // Without indels a run of SNPs alone has work; without SNPs as well it has none.
     Case const cases[] = {
-        {"empty genome", true, true, false, 5, "Nothing to do, genome empty.\n"},
-        {"neither ranges nor templates", false, false, false, 5,
+        {"empty genome", true, true, false, 5, 10, "Nothing to do, genome empty.\n"},
+        {"empty genome, SNPs alone", true, false, false, 0, 10, "Nothing to do, genome empty.\n"},
+        {"neither ranges nor templates", false, false, false, 5, 10,
          "Nothing to do, neither ranges nor indel information given.\n"},
-        {"no indel asked for", false, true, false, 0, "Nothing to do, number of indels is zero.\n"},
-        {"no indel asked for from templates", false, false, true, 0, "Nothing to do, number of indels is zero.\n"},
+        {"no indel asked for", false, true, false, 0, 0, "Nothing to do, number of indels is zero.\n"},
+        {"no indel asked for from templates", false, false, true, 0, 0, "Nothing to do, number of indels is zero.\n"},
     };
     TempDir dir;
     std::string const templatePath = dir.write("t.gff", "s0\tsrc\tdeletion\t101\t105\t.\t+\t.\tID=a\n");
@@ -397,7 +400,7 @@ TEST(VariantSimulation, RunsWithNothingToDoEndBeforeAnyDraw)
         SimulatedRun run;
         if (!c.emptyGenome)
             run.genomes = makeGenome(3);
-        run.options = rangeOptions(c.numIndels, 10, false);
+        run.options = rangeOptions(c.numIndels, c.numSnps, false);
         if (!c.ranges)
             clear(run.options.ranges);
         if (c.templates)

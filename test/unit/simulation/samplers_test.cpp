@@ -306,13 +306,27 @@ TEST(SnpSampler, KeepsAwayFromNAndSequenceStartsAndChangesTheBase)
     }
     EXPECT_EQ(newBaseOnG.count('G'), 0u);
 
+    // Without a margin an N is still never a SNP's base: of "NNNACNN" and "NNN" only the A and the C can take
+    // one, so two are placed and a third is a shortfall.
     TessiroOptions<IndelCheck> noMargin;
-    noMargin.numSnps = 3;
     noMargin.nFreeMargin = 0;
-    TGenomeSet ns = genomeOf({"NNN"});
+    TGenomeSet ns = genomeOf({"NNNACNN", "NNN"});
     TGenomeOffsets nsOffsets = offsetsOf(ns);
-    TSnpInfos nSnps;
-    ASSERT_TRUE(simulateSnps(nSnps, ns, nsOffsets, noMargin));
-    for (auto const & e : nSnps)
-        EXPECT_NE(static_cast<char>(e.second.base), 'A') << "a source N counts as A and becomes C, G or T";
+    for (unsigned asked : {2u, 3u})
+    {
+        SCOPED_TRACE(std::to_string(asked) + " SNPs asked for");
+        noMargin.numSnps = asked;
+        TSnpInfos nSnps;
+        srand(7);
+        EXPECT_EQ(simulateSnps(nSnps, ns, nsOffsets, noMargin), asked == 2);
+        ASSERT_EQ(nSnps.size(), 2u);
+        std::set<unsigned> positions;
+        for (auto const & e : nSnps)
+        {
+            EXPECT_EQ(e.second.genomeId, 0u);
+            positions.insert(e.second.originalPos);
+            EXPECT_NE(e.second.base, ns[0][e.second.originalPos]);
+        }
+        EXPECT_EQ(positions, (std::set<unsigned>{3, 4}));
+    }
 }
