@@ -120,12 +120,14 @@ std::string parseIntegerBound(int & bound, std::string const & text)
     return std::string();
 }
 
-// Function parseWeight(): a finite decimal number of 0 or more.
+// Function parseWeight(): a finite decimal number of 0 or more. strtod() alone would take hexadecimal
+// numbers ("0x10") as well, so the characters are checked first.
 std::string parseWeight(double & weight, std::string const & text)
 {
+    bool const decimal = text.find_first_not_of("0123456789.eE+-") == std::string::npos;
     char * end = nullptr;
-    weight = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || !std::isfinite(weight) || weight < 0)
+    weight = decimal ? std::strtod(text.c_str(), &end) : 0;
+    if (!decimal || end == text.c_str() || *end != '\0' || !std::isfinite(weight) || weight < 0)
         return "the weight " + shownValue(text) + " is not a finite number of 0 or more";
     return std::string();
 }

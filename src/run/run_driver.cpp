@@ -97,6 +97,8 @@ std::vector<RunFile> optionFiles(RunSettings const & settings)
         files.push_back({settings.includeBed, "include BED file", false});
     if (!settings.excludeBed.empty())
         files.push_back({settings.excludeBed, "exclude BED file", false});
+    if (settings.haploidGiven && !settings.haploidNames.empty() && settings.haploidNames[0] == '@')
+        files.push_back({settings.haploidNames.substr(1), "haploid names file", false});
     if (!settings.callableBed.empty())
         files.push_back({settings.callableBed, "callable BED output", true});
     return files;
