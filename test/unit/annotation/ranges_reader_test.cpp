@@ -155,3 +155,128 @@ TEST(RangesReader, ReadsTheNamedFileOnly)
     std::remove(path.c_str());
     rmdir(dir);
 }
+
+namespace {
+
+std::vector<double> weightsOf(String<double> const & weights)
+{
+    return std::vector<double>(begin(weights, Standard()), end(weights, Standard()));
+}
+
+}  // namespace
+
+TEST(WeightedRangesReader, ReadsOneBucketALine)
+{
+    struct Case
+    {
+        char const * label;
+        char const * text;
+        std::vector<std::pair<int, int>> buckets;
+        std::vector<double> weights;
+        int maxAbs;
+    };
+    Case const cases[] = {
+        {"two lines", "1 5 1\n-5 -1 3\n", {{1, 5}, {-5, -1}}, {1, 3}, 5},
+        {"comments, blank lines, tabs and no final newline", "# begin end weight\n\n1\t5\t0.25\n  # more\n-9 -2 2",
+         {{1, 5}, {-9, -2}}, {0.25, 2}, 9},
+        {"CRLF", "1 5 1\r\n6 8 2\r\n", {{1, 5}, {6, 8}}, {1, 2}, 8},
+        {"signs and exponents", "+2 +4 1e2\n-3 -1 +5E-1\n", {{2, 4}, {-3, -1}}, {100, 0.5}, 4},
+        {"a weight of 0 beside one that is not", "1 3 0\n3 6 2\n", {{1, 3}, {3, 6}}, {0, 2}, 6},
+        {"the largest bound below 2^30", "-1073741823 1 1\n", {{-1073741823, 1}}, {1}, 1073741823},
+        {"a weight of exactly 1e-8", "1 2 1e-8\n", {{1, 2}}, {1e-8}, 2},
+    };
+    for (Case const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        RangesText text;
+        String<double> weights;
+        appendValue(text.ranges, Pair<int, int>(70, 80));  // a previous reading is replaced
+        appendValue(weights, 9.0);
+        std::string const content(c.text);
+        EXPECT_EQ(parseWeightedRangesText(text, weights, content.data(), content.size()), "");
+        EXPECT_EQ(bucketsOf(text), c.buckets);
+        EXPECT_EQ(weightsOf(weights), c.weights);
+        EXPECT_EQ(text.maxAbsBound, c.maxAbs);
+    }
+}
+
+TEST(WeightedRangesReader, RefusesEveryFaultWithItsLine)
+{
+    struct Case
+    {
+        char const * label;
+        char const * text;
+        char const * error;
+    };
+    Case const cases[] = {
+        {"two values", "1 5 1\n1 5\n", "line 2: it holds 2 values; a bucket line holds a begin, an end and a weight"},
+        {"four values", "# c\n1 5 1 2\n", "line 2: it holds 4 values; a bucket line holds a begin, an end and a weight"},
+        {"a trailing comment is a value", "1 5 1 #x\n",
+         "line 1: it holds 4 values; a bucket line holds a begin, an end and a weight"},
+        {"a fraction as begin", "1.5 5 1\n", "line 1: the bound 1.5 is not an integer"},
+        {"a fraction as end", "1 5.0 1\n", "line 1: the bound 5.0 is not an integer"},
+        {"a word as bound", "one 5 1\n", "line 1: the bound one is not an integer"},
+        {"an exponent as bound", "1e3 5 1\n", "line 1: the bound 1e3 is not an integer"},
+        {"beyond 64 bits", "1 99999999999999999999 1\n", "line 1: the bound 99999999999999999999 is not an integer"},
+        {"magnitude 2^30", "\n\n-1073741824 1 1\n",
+         "line 3: the bound -1073741824 has a magnitude of 2^30 (1073741824) or more"},
+        {"negative weight", "1 5 -1\n", "line 1: the weight -1 is not a finite number of 0 or more"},
+        {"word as weight", "1 5 heavy\n", "line 1: the weight heavy is not a finite number of 0 or more"},
+        {"weight with a unit", "1 5 2x\n", "line 1: the weight 2x is not a finite number of 0 or more"},
+        {"hexadecimal weight", "1 5 0x10\n", "line 1: the weight 0x10 is not a finite number of 0 or more"},
+        {"nan", "1 5 nan\n", "line 1: the weight nan is not a finite number of 0 or more"},
+        {"inf", "1 5 inf\n", "line 1: the weight inf is not a finite number of 0 or more"},
+        {"beyond a double", "1 5 1e400\n", "line 1: the weight 1e400 is not a finite number of 0 or more"},
+        {"every weight 0", "1 5 0\n5 9 0\n", "its weights sum to less than 1e-8; at least one bucket needs a weight"},
+        {"weights below 1e-8", "1 5 0.9e-8\n", "its weights sum to less than 1e-8; at least one bucket needs a weight"},
+        {"only comments", "# nothing\n\n", "it holds no bucket"},
+        {"empty", "", "it holds no bucket"},
+    };
+    for (Case const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        RangesText text;
+        String<double> weights;
+        std::string const content(c.text);
+        EXPECT_EQ(parseWeightedRangesText(text, weights, content.data(), content.size()), c.error);
+    }
+}
+
+TEST(WeightedRangesReader, MessagesNameTheFile)
+{
+    char dir[] = "/tmp/tessiro-weighted-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string const base(dir);
+    struct Case
+    {
+        char const * label;
+        char const * name;  // nullptr: a file that is not there
+        char const * text;
+        std::string message;  // after "Weighted ranges file PATH"
+    };
+    Case const cases[] = {
+        {"a fault at a line", "bad.txt", "1 5 1\n2 3 x\n",
+         ", line 2: the weight x is not a finite number of 0 or more.\n"},
+        {"a fault of the whole file", "zero.txt", "1 5 0\n",
+         " can't be used: its weights sum to less than 1e-8; at least one bucket needs a weight.\n"},
+        {"a missing file", "absent.txt", nullptr, " can't be loaded.\n"},
+    };
+    for (Case const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::string const path = base + "/" + c.name;
+        if (c.text != nullptr)
+        {
+            FILE * f = std::fopen(path.c_str(), "wb");
+            std::fputs(c.text, f);
+            std::fclose(f);
+        }
+        RangesText ranges;
+        String<double> weights;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(readWeightedRanges(ranges, weights, CharString(path.c_str())));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Weighted ranges file " + path + c.message);
+        std::remove(path.c_str());
+    }
+    rmdir(dir);
+}
