@@ -374,7 +374,7 @@ private:
 }  // namespace
 
 int64_t parseGffText(String<IndelInfo> & templateIndels, char const * data, size_t dataLength,
-                     TemplateTargets const & targets, bool trace, char const * path)
+                     TemplateTargets const & targets, bool trace, char const * path, TemplateCounts * counts)
 {
     TNameIndex const & genomeIndexByName = targets.indexByName;
     int64_t maxAbs = 1;
@@ -426,6 +426,8 @@ int64_t parseGffText(String<IndelInfo> & templateIndels, char const * data, size
             printGffToken(wordFirst + lastPrefix, nameLast, "\t");
         if (lastFound == genomeIndexByName.end())
         {
+            if (counts != nullptr)
+                ++counts->unknownSequence;
             in.skipLine();
             continue;
         }
@@ -439,6 +441,8 @@ int64_t parseGffText(String<IndelInfo> & templateIndels, char const * data, size
             eraseBack(templateIndels);
         if (outcome == GffLine::CutShort)
         {
+            if (counts != nullptr)
+                ++counts->cutShort;
             size_t const line = 1 + std::count(data, data + lineStart, '\n');
             std::cerr << "Template indels " << path << ": line " << line
                       << " ends inside its columns and is dropped." << std::endl;
@@ -446,17 +450,24 @@ int64_t parseGffText(String<IndelInfo> & templateIndels, char const * data, size
         }
         if (outcome == GffLine::Dropped)
         {
+            if (counts != nullptr)
+                ++counts->pastEnd;
             in.skipLine();
             continue;
         }
         maxAbs = std::max(maxAbs, std::abs(static_cast<int64_t>(back(templateIndels).size)));
         in.skipWhitespace();
     }
+    if (counts != nullptr)
+    {
+        counts->read = true;
+        counts->accepted = length(templateIndels);
+    }
     return maxAbs;
 }
 
 bool readTemplateFile(String<IndelInfo> & templateIndels, int64_t & maxAbs, char const * path,
-                      TemplateTargets const & targets, bool trace)
+                      TemplateTargets const & targets, bool trace, TemplateCounts * counts)
 {
     std::string content;
     if (!readWholeFile(content, path))
@@ -464,7 +475,7 @@ bool readTemplateFile(String<IndelInfo> & templateIndels, int64_t & maxAbs, char
     clear(templateIndels);
     // One record per line at most; reserving spares the copies of regrowing a million-line set.
     reserve(templateIndels, std::count(content.begin(), content.end(), '\n') + 1, Exact());
-    maxAbs = parseGffText(templateIndels, content.data(), content.size(), targets, trace, path);
+    maxAbs = parseGffText(templateIndels, content.data(), content.size(), targets, trace, path, counts);
     return true;
 }
 

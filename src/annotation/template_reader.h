@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/run_summary.h"
 #include "model/variant_records.h"
 
 namespace seqan {
@@ -29,15 +30,16 @@ TemplateTargets templateTargetsOf(TGenome const & genomes, TNameIndex const & in
 // Function parseGffText(): the records of a template file held in memory, appended to templateIndels in file
 // order; with trace, every token read is printed. Column 1 is looked up as written, then without a leading chr.
 // Lines of unknown sequences and lines whose end lies past their sequence are dropped; a last line cut short
-// inside its columns is dropped with a message naming path and line. Returns maxAbs, the largest |size| among
+// inside its columns is dropped with a message naming path and line; counts, when given, count what became of
+// the lines. Returns maxAbs, the largest |size| among
 // the accepted records, at least 1.
 int64_t parseGffText(String<IndelInfo> & templateIndels, char const * data, size_t dataLength,
-                     TemplateTargets const & targets, bool trace, char const * path);
+                     TemplateTargets const & targets, bool trace, char const * path, TemplateCounts * counts = nullptr);
 
 // Function readTemplateFile(): reads the template indels of the file at path into templateIndels, in file order,
 // and their largest |size| into maxAbs. Returns false, with nothing changed, when the file cannot be read.
 bool readTemplateFile(String<IndelInfo> & templateIndels, int64_t & maxAbs, char const * path,
-                      TemplateTargets const & targets, bool trace);
+                      TemplateTargets const & targets, bool trace, TemplateCounts * counts = nullptr);
 
 }  // namespace seqan
 

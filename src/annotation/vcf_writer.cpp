@@ -330,7 +330,7 @@ private:
 template <typename TAlleles>
 bool collectRecords(std::vector<VcfRecord> & records, std::vector<uint64_t> const & lengths,
                     TIndelInfos const & indelInfos, TSnpInfos const & snpInfos, bool diploid, TAlleles & alleles,
-                    std::string & error)
+                    std::string & error, uint64_t * changes = nullptr)
 {
     records.clear();
     ChangeCursor cursor(indelInfos, snpInfos, diploid);
@@ -344,6 +344,8 @@ bool collectRecords(std::vector<VcfRecord> & records, std::vector<uint64_t> cons
         bool const more = cursor.next(span, lengths, error);
         if (!more && !error.empty())
             return false;
+        if (more && changes != nullptr)
+            ++*changes;
         if (more && open && span.genomeId == current.genomeId && span.begin < current.end)
         {
             current.end = std::max(current.end, span.end);
@@ -383,13 +385,13 @@ bool collectVcfRecords(std::vector<VcfRecord> & records, TGenomeSet const & geno
 }
 
 bool collectVcfRecords(std::vector<VcfRecord> & records, PackedGenome const & genome, TIndelInfos const & indelInfos,
-                       TSnpInfos const & snpInfos, bool diploid, std::string & error)
+                       TSnpInfos const & snpInfos, bool diploid, std::string & error, uint64_t * changes)
 {
     std::vector<uint64_t> lengths;
     for (unsigned g = 0; g < genome.sequenceCount(); ++g)
         lengths.push_back(genome.sequenceLength(g));
     ChangeAlleles alleles(genome, indelInfos, snpInfos, diploid);
-    return collectRecords(records, lengths, indelInfos, snpInfos, diploid, alleles, error);
+    return collectRecords(records, lengths, indelInfos, snpInfos, diploid, alleles, error, changes);
 }
 
 void appendVcfRecordLine(std::string & out, VcfRecord const & record, TNameSet const & genomeNames, bool diploid)
@@ -531,8 +533,15 @@ bool saveVcf(PackedGenome const & genome, TIndelInfos const & indelInfos, TSnpIn
 {
     std::vector<VcfRecord> records;
     std::string error;
-    if (!collectVcfRecords(records, genome, indelInfos, snpInfos, options.diploid, error))
+    uint64_t changes = 0;
+    if (!collectVcfRecords(records, genome, indelInfos, snpInfos, options.diploid, error, &changes))
         return reportCollectFailure(options, error);
+    if (options.summary != nullptr)
+    {
+        options.summary->vcfWritten = true;
+        options.summary->vcfRecords = records.size();
+        options.summary->vcfChanges = changes;
+    }
     std::vector<uint64_t> lengths;
     for (unsigned g = 0; g < genome.sequenceCount(); ++g)
         lengths.push_back(genome.sequenceLength(g));

@@ -42,8 +42,9 @@ bool collectVcfRecords(std::vector<VcfRecord> & records, TGenomeSet const & geno
 
 // Function collectVcfRecords(): the same records, the alleles laid out from the packed source and the settled
 // variants (random insertions carry their bases), with no simulated sequence held.
+// changes, when given, counts the changes the records hold.
 bool collectVcfRecords(std::vector<VcfRecord> & records, PackedGenome const & genome, TIndelInfos const & indelInfos,
-                       TSnpInfos const & snpInfos, bool diploid, std::string & error);
+                       TSnpInfos const & snpInfos, bool diploid, std::string & error, uint64_t * changes = nullptr);
 
 // Function appendVcfRecordLine(): appends the data line of one record, ended by a newline; diploid gives the
 // genotype two alleles (a sequence with one haplotype in a diploid run has one).

@@ -7,6 +7,7 @@
 #include <seqan/basic.h>
 
 #include "model/placement_regions.h"
+#include "model/run_summary.h"
 #include <seqan/sequence.h>
 #include <seqan/stream.h>
 
@@ -39,10 +40,11 @@ struct TessiroOptions
     double titv;             // transitions per transversion of the SNPs; 0: the new base drawn uniformly
     std::vector<char> haploidSequences;  // diploid: per sequence, whether it has one haplotype only
     PlacementRegions regions;            // --include and --exclude; none: anywhere
+    RunSummary * summary;                // counts for --summary; null: none kept
 
     TessiroOptions() :
         numIndels(100), numSnps(0), minDistance(60), duplicationProb(0.5), nFreeMargin(10),
-        diploid(false), verbosity(0), threads(1), homFraction(-1), titv(0)
+        diploid(false), verbosity(0), threads(1), homFraction(-1), titv(0), summary(nullptr)
     {}
 };
 

@@ -84,6 +84,13 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
                                      "Output filename for a BED file of the regions where variants could have been "
                                      "placed (no N, included, not excluded)",
                                      ArgParseArgument::OUTPUT_FILE));
+    addOption(parser, ArgParseOption("", "summary",
+                                     "Output filename for a JSON summary of the run (what was asked, placed and "
+                                     "counted); - prints the counts as a few lines on standard error",
+                                     ArgParseArgument::OUTPUT_FILE));
+    addOption(parser, ArgParseOption("", "strict",
+                                     "End with status 3, after every file is written, when fewer variants were "
+                                     "placed than asked"));
     addOption(parser, ArgParseOption("v", "verbose", "verbose mode"));
     addOption(parser, ArgParseOption("vv", "vverbose", "very verbose mode"));
 }
@@ -140,6 +147,8 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
     getOptionValue(settings.includeBed, parser, "include");
     getOptionValue(settings.excludeBed, parser, "exclude");
     getOptionValue(settings.callableBed, parser, "callable-bed");
+    getOptionValue(settings.summaryFile, parser, "summary");
+    settings.strict = isSet(parser, "strict");
     settings.haploidGiven = isSet(parser, "haploid");
     getOptionValue(settings.haploidNames, parser, "haploid");
     settings.rangesGiven = isSet(parser, "ranges");

@@ -26,6 +26,8 @@ struct RunSettings
     std::string includeBed;     // --include; empty: none
     std::string excludeBed;     // --exclude; empty: none
     std::string callableBed;    // --callable-bed output; empty: none
+    std::string summaryFile;    // --summary output; "-": lines on standard error; empty: none
+    bool strict = false;        // a shortfall ends with status 3
     std::string haploidNames;   // --haploid as given: names separated by commas, or @FILE
     bool haploidGiven = false;
 };

@@ -1,5 +1,6 @@
 #include "run/run_driver.h"
 
+#include <chrono>
 #include <ctime>
 #include <iostream>
 
@@ -7,6 +8,7 @@
 #include "annotation/callable_bed.h"
 #include "annotation/info_writers.h"
 #include "annotation/ranges_reader.h"
+#include "annotation/run_summary_writer.h"
 #include "annotation/vcf_writer.h"
 #include "genome/fasta_writer.h"
 #include "genome/genome_loading.h"
@@ -88,6 +90,24 @@ bool resolveHaploidSequences(RunSettings & settings, PackedGenome const & genome
     return false;
 }
 
+// Class StageClock: the wall time of each stage of the run, kept in the summary.
+class StageClock
+{
+public:
+    explicit StageClock(RunSummary & summary) : summary_(summary), last_(std::chrono::steady_clock::now()) {}
+
+    void endStage(char const * name)
+    {
+        auto const now = std::chrono::steady_clock::now();
+        summary_.stages.push_back(StageTime{name, std::chrono::duration<double>(now - last_).count()});
+        last_ = now;
+    }
+
+private:
+    RunSummary & summary_;
+    std::chrono::steady_clock::time_point last_;
+};
+
 // Function optionFiles(): the inputs and outputs of the further options, for the check that no output replaces
 // an input or another output.
 std::vector<RunFile> optionFiles(RunSettings const & settings)
@@ -101,6 +121,8 @@ std::vector<RunFile> optionFiles(RunSettings const & settings)
         files.push_back({settings.haploidNames.substr(1), "haploid names file", false});
     if (!settings.callableBed.empty())
         files.push_back({settings.callableBed, "callable BED output", true});
+    if (!settings.summaryFile.empty() && settings.summaryFile != "-")
+        files.push_back({settings.summaryFile, "summary output", true});
     return files;
 }
 
@@ -145,6 +167,11 @@ int runTessiro(int argc, char const ** argv)
     if (!readBuckets(settings))
         return 1;
 
+    RunSummary summary;
+    if (!settings.summaryFile.empty())
+        options.summary = &summary;
+    StageClock clock(summary);
+
     PackedGenome genome;
     GenomeReading reading;
     reading.threads = options.threads;
@@ -157,6 +184,7 @@ int runTessiro(int argc, char const ** argv)
         printSummary(genome, settings);
     if (!resolveHaploidSequences(settings, genome) || !readRegions(settings, genome))
         return 1;
+    clock.endStage("load");
 
     TIndelInfos indelInfos;
     TSnpInfos snpInfos;
@@ -165,8 +193,22 @@ int runTessiro(int argc, char const ** argv)
         std::cerr << "Something went wrong.. Exiting..\n";
         return 1;
     }
+    clock.endStage("sample");
     settleVariants(indelInfos, snpInfos, genome, options);
-    return writeOutputs(genome, indelInfos, snpInfos, settings, genomeFile) ? 0 : 1;
+    clock.endStage("implant");
+    bool written = writeOutputs(genome, indelInfos, snpInfos, settings, genomeFile);
+    clock.endStage("write");
+    if (!settings.summaryFile.empty())
+    {
+        SummaryRunInfo run;
+        run.commandLine = settings.commandLine;
+        run.seed = settings.seed;
+        written = saveSummary(settings.summaryFile, genome, indelInfos, snpInfos, options, summary, run) && written;
+    }
+    if (!written)
+        return 1;
+    bool const shortfall = indelInfos.size() < options.numIndels || snpInfos.size() < options.numSnps;
+    return settings.strict && shortfall ? 3 : 0;
 }
 
 }  // namespace seqan

@@ -178,7 +178,8 @@ bool simulateIndelsFromRanges(TIndelInfos & indelInfos, TGenome const & genomes,
     if (back(genomeOffsets) == 0)
         return false;
     RangeSampler<TGenome, TOptions> sampler(genomes, genomeOffsets, options, limits, trace);
-    return placeVariants(indelInfos, options.numIndels, sampler, options, trace);
+    return placeVariants(indelInfos, options.numIndels, sampler, options, trace,
+                         options.summary != nullptr ? &options.summary->indelTrials : nullptr);
 }
 
 }  // namespace seqan

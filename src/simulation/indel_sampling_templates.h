@@ -100,13 +100,19 @@ bool sampleIndelsFromTemplates(TIndelInfos & indelInfos, String<IndelInfo> & tem
         out << "Number of indels to sample from: " << length(templateIndels) << std::endl;
     });
     if (!empty(options.ranges))
+    {
+        uint64_t const before = length(templateIndels);
         reduceIndelSetAccordingToProbs(templateIndels, options);
+        if (options.summary != nullptr)
+            options.summary->templates.thinnedAway = before - length(templateIndels);
+    }
     if (options.numIndels == 0)
         return true;
     if (length(templateIndels) == 0)
         return false;
     TemplateSampler<TGenome, TOptions> sampler(templateIndels, genomes, genomeOffsets, options, trace);
-    return placeVariants(indelInfos, options.numIndels, sampler, options, trace);
+    return placeVariants(indelInfos, options.numIndels, sampler, options, trace,
+                         options.summary != nullptr ? &options.summary->indelTrials : nullptr);
 }
 
 }  // namespace seqan

@@ -84,10 +84,16 @@ inline bool inRegions(PlacementRegions const & regions, IndelInfo const & indel)
 // diploid run (see assignGenotype()), is announced to the sampler's trace, goes into the map and counts. Returns true once count
 // variants are placed, false when the sampler's trials run out first.
 template <typename TSampler, typename TMap, typename TOptions>
-bool placeVariants(TMap & placed, uint64_t count, TSampler & sampler, TOptions const & options, Trace const & trace)
+bool placeVariants(TMap & placed, uint64_t count, TSampler & sampler, TOptions const & options, Trace const & trace,
+                   uint64_t * trialsUsed = nullptr)
 {
     typename TSampler::TTrials trials = sampler.trials(count);
     uint64_t done = 0;
+    auto const finish = [&](bool allPlaced) {
+        if (trialsUsed != nullptr)
+            *trialsUsed += trials.trials();
+        return allPlaced;
+    };
     while (trials.next(done))
     {
         int64_t key = 0;
@@ -101,9 +107,9 @@ bool placeVariants(TMap & placed, uint64_t count, TSampler & sampler, TOptions c
         ++done;
         trace.progress(done);
         if (done >= count)
-            return true;
+            return finish(true);
     }
-    return false;
+    return finish(false);
 }
 
 }  // namespace seqan

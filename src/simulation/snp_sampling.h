@@ -177,7 +177,8 @@ bool simulateSnps(TSnpInfos & snpInfos, TGenome const & genomes, TGenomeOffsets 
     if (back(genomeOffsets) == 0)
         return false;
     SnpSampler<TGenome, TOptions> sampler(genomes, genomeOffsets, options);
-    return placeVariants(snpInfos, options.numSnps, sampler, options, Trace(options.verbosity));
+    return placeVariants(snpInfos, options.numSnps, sampler, options, Trace(options.verbosity),
+                         options.summary != nullptr ? &options.summary->snpTrials : nullptr);
 }
 
 }  // namespace seqan

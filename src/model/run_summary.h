@@ -1,0 +1,43 @@
+// What a run counts as it goes, for the summary (--summary): trials, templates, records and stage times.
+#ifndef TESSIRO_MODEL_RUN_SUMMARY_H_
+#define TESSIRO_MODEL_RUN_SUMMARY_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace seqan {
+
+// What became of the lines of a template file.
+struct TemplateCounts
+{
+    bool read = false;
+    uint64_t accepted = 0;         // records read
+    uint64_t unknownSequence = 0;  // lines naming a sequence the genome does not hold
+    uint64_t pastEnd = 0;          // lines whose end lies past their sequence
+    uint64_t cutShort = 0;         // a last line that ends inside its columns
+    uint64_t thinnedAway = 0;      // records dropped to follow the bucket weights
+};
+
+// How long one stage of the run took.
+struct StageTime
+{
+    std::string name;
+    double seconds;
+};
+
+// Class RunSummary: filled by the stages that know each count.
+struct RunSummary
+{
+    uint64_t indelTrials = 0;
+    uint64_t snpTrials = 0;
+    TemplateCounts templates;
+    bool vcfWritten = false;
+    uint64_t vcfRecords = 0;
+    uint64_t vcfChanges = 0;  // the indels and SNPs those records hold, merged where they share a base
+    std::vector<StageTime> stages;
+};
+
+}  // namespace seqan
+
+#endif  // TESSIRO_MODEL_RUN_SUMMARY_H_
