@@ -1,6 +1,10 @@
 #include "io/output_file.h"
 
+#include "io/interrupt_cleanup.h"
+
 #include <cerrno>
+#include <csignal>
+#include <pthread.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +45,24 @@ int standardStreamOf(struct stat const & target)
     return -1;
 }
 
+// Class SignalsHeld: blocks the interrupt signals for its lifetime.
+class SignalsHeld
+{
+public:
+    SignalsHeld()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&set, signal);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+private:
+    sigset_t old_;
+};
+
 mode_t currentUmask()
 {
     mode_t mask = umask(0);
@@ -61,7 +83,11 @@ void OutputFile::discard()
         close(fd_);
     fd_ = -1;
     if (!tempPath_.empty())
+    {
+        SignalsHeld held;
+        noteTemporaryFile(path_, std::string());
         unlink(tempPath_.c_str());
+    }
     tempPath_.clear();
 }
 
@@ -99,11 +125,17 @@ bool OutputFile::open(std::string const & path)
         if (exists && realpath(path.c_str(), resolved) != nullptr)
             target_ = resolved;
         tempPath_ = directoryOf(target_) + "/." + baseNameOf(target_) + ".tmp.XXXXXX";
+        SignalsHeld held;  // an interrupt must find the temporary file noted as soon as it exists
         fd_ = mkstemp(&tempPath_[0]);
         if (fd_ >= 0)
+        {
+            noteTemporaryFile(path_, tempPath_);
             fchmod(fd_, exists ? (info.st_mode & 07777) : (0666 & ~currentUmask()));
+        }
         else
+        {
             tempPath_.clear();
+        }
     }
     if (fd_ < 0)
     {
@@ -185,13 +217,20 @@ bool OutputFile::commit()
         reportWriteFailure(errno);
         ok = false;
     }
-    if (ok && !tempPath_.empty() && rename(tempPath_.c_str(), target_.c_str()) != 0)
     {
-        reportWriteFailure(errno);
-        ok = false;
+        SignalsHeld held;  // renamed and noted as written in one step, as an interrupt sees it
+        if (ok && !tempPath_.empty() && rename(tempPath_.c_str(), target_.c_str()) != 0)
+        {
+            reportWriteFailure(errno);
+            ok = false;
+        }
+        if (ok)
+        {
+            noteTemporaryFile(path_, std::string());
+            noteOutputWritten(path_);
+            tempPath_.clear();
+        }
     }
-    if (ok)
-        tempPath_.clear();
     discard();
     return ok;
 }

@@ -12,6 +12,7 @@
 #include "annotation/vcf_writer.h"
 #include "genome/fasta_writer.h"
 #include "genome/genome_loading.h"
+#include "io/interrupt_cleanup.h"
 #include "io/output_names.h"
 #include "run/command_line.h"
 #include "run/haploid_sequences.h"
@@ -108,6 +109,21 @@ private:
     std::chrono::steady_clock::time_point last_;
 };
 
+// Function plannedOutputs(): every output of the run, in the order it is written.
+std::vector<std::string> plannedOutputs(RunSettings const & settings, std::string const & genomeFile)
+{
+    TessiroOptions<IndelCheck> const & options = settings.options;
+    std::vector<std::string> outputs{fastaOutputName(options, genomeFile), indelInfoOutputName(options, genomeFile),
+                                     snpInfoOutputName(options, genomeFile)};
+    if (!empty(options.outputVcf))
+        outputs.push_back(toCString(options.outputVcf));
+    if (!settings.callableBed.empty())
+        outputs.push_back(settings.callableBed);
+    if (!settings.summaryFile.empty() && settings.summaryFile != "-")
+        outputs.push_back(settings.summaryFile);
+    return outputs;
+}
+
 // Function optionFiles(): the inputs and outputs of the further options, for the check that no output replaces
 // an input or another output.
 std::vector<RunFile> optionFiles(RunSettings const & settings)
@@ -166,6 +182,7 @@ int runTessiro(int argc, char const ** argv)
         return 1;
     if (!readBuckets(settings))
         return 1;
+    installInterruptCleanup(plannedOutputs(settings, genomeFile));
 
     RunSummary summary;
     if (!settings.summaryFile.empty())
