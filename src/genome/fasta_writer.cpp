@@ -6,7 +6,8 @@
 namespace seqan {
 
 bool saveHaplotypeFasta(PackedGenome const & genome, TIndelInfos const & indelInfos, TSnpInfos const & snpInfos,
-                        TessiroOptions<IndelCheck> const & options, std::string const & genomeFile, unsigned threads)
+                        TessiroOptions<IndelCheck> const & options, std::string const & genomeFile, unsigned threads,
+                        ProgressBar * progress)
 {
     std::string const fileName = fastaOutputName(options, genomeFile);
     OutputFile file;
@@ -41,9 +42,17 @@ bool saveHaplotypeFasta(PackedGenome const & genome, TIndelInfos const & indelIn
             layout.addLiteral("\n", 1);
             sequenceStart += genome.sequenceLength(g);
         }
+        if (progress != nullptr)
+            progress->stage(h == Haplotype::B ? "Writing haplotype B" : "Writing the simulated genome", layout.size());
+        auto const advance = [progress](uint64_t written) {
+            if (progress != nullptr)
+                progress->advance(written);
+        };
         ok = writeFilledBlocks(file, layout.size(),
                                [&layout](uint64_t begin, size_t count, char * out) { layout.fill(begin, count, out); },
-                               threads);
+                               threads, size_t(256) << 10, advance);
+        if (progress != nullptr)
+            progress->clear();
         if (!ok)
             break;
     }

@@ -9,6 +9,7 @@
 #include "genome/packed_genome.h"
 #include "io/output_file.h"
 #include "io/output_names.h"
+#include "io/progress_bar.h"
 
 namespace seqan {
 
@@ -44,8 +45,10 @@ bool isHaploidSequence(TOptions const & options, unsigned g)
 // then every B sequence. The letters are filled in blocks by threads threads and written in order, so the file
 // is the same for every number of threads and the same as saveFasta() writes from sequences built in memory.
 // Returns false when the file could not be written completely.
+// A progress bar, when given, shows the share of each haplotype written.
 bool saveHaplotypeFasta(PackedGenome const & genome, TIndelInfos const & indelInfos, TSnpInfos const & snpInfos,
-                        TessiroOptions<IndelCheck> const & options, std::string const & genomeFile, unsigned threads);
+                        TessiroOptions<IndelCheck> const & options, std::string const & genomeFile, unsigned threads,
+                        ProgressBar * progress = nullptr);
 
 // Function saveFasta(): from sequences built in memory, one header line and one unwrapped sequence line per simulated sequence. Returns false
 // when the file could not be written completely.

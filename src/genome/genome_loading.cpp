@@ -89,6 +89,9 @@ public:
     bool ended() const { return ended_; }
     int readError() const { return readError_; }
 
+    // Function position(): the bytes of the input passed so far.
+    uint64_t position() const { return consumed_ + begin_; }
+
     void consume(size_t n)
     {
         begin_ += n;
@@ -109,6 +112,7 @@ public:
             {
                 std::memmove(&buffer_[0], buffer_.data() + begin_, available());
                 end_ -= begin_;
+                consumed_ += begin_;
                 begin_ = 0;
             }
             size_t const wanted = std::max(need, end_ + blockSize_);
@@ -135,6 +139,7 @@ private:
     std::vector<char> buffer_;
     char const * mapped_ = nullptr;
     size_t released_ = 0;
+    uint64_t consumed_ = 0;  // bytes moved out of the buffer before begin_
     size_t begin_ = 0;
     size_t end_ = 0;
     bool ended_ = false;
@@ -536,6 +541,8 @@ bool packText(PackedGenome & genome, BufferedInput & in, GenomeReading const & r
         if (length == 0)
             break;
         ok = packer.feed(data, length, error);
+        if (reading.progress != nullptr)
+            reading.progress->advance(in.position());
     }
     ok = ok && packer.finish(error);
     if (!ok)
@@ -604,6 +611,8 @@ bool loadGenomeFile(PackedGenome & genome, char const * fileName, GenomeReading 
     bool ok = false;
     int readError = 0;
     size_t const size = S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : 0;
+    if (reading.progress != nullptr)
+        reading.progress->stage("Loading", size);
     ReadOnlyMapping mapping(fd, size);
     if (mapping.data() != nullptr)
     {
@@ -618,6 +627,8 @@ bool loadGenomeFile(PackedGenome & genome, char const * fileName, GenomeReading 
         readError = in.readError();
     }
     ::close(fd);
+    if (reading.progress != nullptr)
+        reading.progress->clear();
     if (ok)
         return true;
     if (readError != 0)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "genome/packed_genome.h"
+#include "io/progress_bar.h"
 
 namespace seqan {
 
@@ -15,6 +16,7 @@ struct GenomeReading
 {
     size_t blockSize = size_t(4) << 20;
     unsigned threads = 1;
+    ProgressBar * progress = nullptr;  // shows the bytes of the file read so far
 };
 
 // Function isGzipData(): tells compressed data by its magic bytes.

@@ -47,7 +47,7 @@ public:
         }
     }
 
-    bool writeAll(OutputFile & file)
+    bool writeAll(OutputFile & file, std::function<void(uint64_t)> const & progress)
     {
         bool ok = true;
         for (uint64_t k = 0; k < blocks_ && ok; ++k)
@@ -58,6 +58,8 @@ public:
                 changed_.wait(lock, [&] { return filled_[slot] == k; });
             }
             ok = file.write(buffers_[slot].data(), blockLength(k));
+            if (progress)
+                progress(k * blockSize_ + blockLength(k));
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 written_ = k + 1;
@@ -86,7 +88,7 @@ private:
 }  // namespace
 
 bool writeFilledBlocks(OutputFile & file, uint64_t total, TBlockFiller const & fill, unsigned threads,
-                       size_t blockSize)
+                       size_t blockSize, std::function<void(uint64_t)> const & progress)
 {
     if (total == 0)
         return true;
@@ -99,6 +101,8 @@ bool writeFilledBlocks(OutputFile & file, uint64_t total, TBlockFiller const & f
             fill(begin, count, buffer.data());
             if (!file.write(buffer.data(), count))
                 return false;
+            if (progress)
+                progress(begin + count);
         }
         return true;
     }
@@ -106,7 +110,7 @@ bool writeFilledBlocks(OutputFile & file, uint64_t total, TBlockFiller const & f
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t)
         workers.emplace_back([&] { ring.fillAll(fill); });
-    bool const ok = ring.writeAll(file);
+    bool const ok = ring.writeAll(file, progress);
     for (std::thread & worker : workers)
         worker.join();
     return ok;

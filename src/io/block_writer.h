@@ -16,8 +16,10 @@ typedef std::function<void(uint64_t begin, size_t count, char * out)> TBlockFill
 // Function writeFilledBlocks(): writes total bytes, as fill produces them, to file in blocks of blockSize. With
 // more than one thread, that many threads fill blocks ahead while this one writes them in order; the bytes are
 // the same for every number of threads. Returns false once a write has failed.
+// progress, when given, hears the bytes written so far after every block.
 bool writeFilledBlocks(OutputFile & file, uint64_t total, TBlockFiller const & fill, unsigned threads,
-                       size_t blockSize = size_t(256) << 10);
+                       size_t blockSize = size_t(256) << 10,
+                       std::function<void(uint64_t)> const & progress = std::function<void(uint64_t)>());
 
 }  // namespace seqan
 

@@ -91,6 +91,7 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
     addOption(parser, ArgParseOption("", "strict",
                                      "End with status 3, after every file is written, when fewer variants were "
                                      "placed than asked"));
+    addOption(parser, ArgParseOption("q", "quiet", "No progress bar (one is shown on a terminal otherwise)"));
     addOption(parser, ArgParseOption("v", "verbose", "verbose mode"));
     addOption(parser, ArgParseOption("vv", "vverbose", "very verbose mode"));
 }
@@ -149,6 +150,7 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
     getOptionValue(settings.callableBed, parser, "callable-bed");
     getOptionValue(settings.summaryFile, parser, "summary");
     settings.strict = isSet(parser, "strict");
+    settings.quiet = isSet(parser, "quiet");
     settings.haploidGiven = isSet(parser, "haploid");
     getOptionValue(settings.haploidNames, parser, "haploid");
     settings.rangesGiven = isSet(parser, "ranges");

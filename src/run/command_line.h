@@ -28,6 +28,7 @@ struct RunSettings
     std::string callableBed;    // --callable-bed output; empty: none
     std::string summaryFile;    // --summary output; "-": lines on standard error; empty: none
     bool strict = false;        // a shortfall ends with status 3
+    bool quiet = false;         // no progress bar
     std::string haploidNames;   // --haploid as given: names separated by commas, or @FILE
     bool haploidGiven = false;
 };

@@ -57,10 +57,10 @@ bool readBuckets(RunSettings & settings)
 
 // Function writeOutputs(): every output, each attempted even when an earlier one failed.
 bool writeOutputs(PackedGenome const & genome, TIndelInfos const & indelInfos, TSnpInfos const & snpInfos,
-                  RunSettings const & settings, std::string const & genomeFile)
+                  RunSettings const & settings, std::string const & genomeFile, ProgressBar & progress)
 {
     TessiroOptions<IndelCheck> const & options = settings.options;
-    bool written = saveHaplotypeFasta(genome, indelInfos, snpInfos, options, genomeFile, options.threads);
+    bool written = saveHaplotypeFasta(genome, indelInfos, snpInfos, options, genomeFile, options.threads, &progress);
     written = saveIndelInfos(indelInfos, genome.names(), options, genomeFile) && written;
     written = saveSnpInfos(snpInfos, genome.names(), options, genomeFile) && written;
     if (!empty(options.outputVcf))
@@ -189,9 +189,11 @@ int runTessiro(int argc, char const ** argv)
         options.summary = &summary;
     StageClock clock(summary);
 
+    ProgressBar progress(options.verbosity == 0 && !settings.quiet);
     PackedGenome genome;
     GenomeReading reading;
     reading.threads = options.threads;
+    reading.progress = &progress;
     if (!loadGenomeFile(genome, genomeFile.c_str(), reading))
     {
         std::cerr << "Reference file " << settings.genomeFile << " can't be loaded." << std::endl;
@@ -213,7 +215,7 @@ int runTessiro(int argc, char const ** argv)
     clock.endStage("sample");
     settleVariants(indelInfos, snpInfos, genome, options);
     clock.endStage("implant");
-    bool written = writeOutputs(genome, indelInfos, snpInfos, settings, genomeFile);
+    bool written = writeOutputs(genome, indelInfos, snpInfos, settings, genomeFile, progress);
     clock.endStage("write");
     if (!settings.summaryFile.empty())
     {
