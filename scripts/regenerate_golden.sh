@@ -8,7 +8,7 @@ binary=${1:-build/tessiro}
 golden=test/data/golden
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp examples/genome.fa examples/ranges.txt "$work"/
+cp examples/genome.fa "$golden/ranges.txt" "$work"/
 (
     cd "$work"
     "$OLDPWD/$binary" -r ranges.txt -n 20 -ns 50 -s 1 -o haploid.fa -ov haploid.vcf genome.fa >/dev/null

@@ -24,7 +24,8 @@ std::string withoutCommandLine(std::string const & vcf)
 TEST_F(CliTest, SeededRunsRepeatTheStoredOutputs)
 {
     write("genome.fa", readFile(kExamples + "genome.fa"));
-    write("ranges.txt", readFile(kExamples + "ranges.txt"));
+    // The ranges file these outputs were made with (the buckets -10 -1 and 1 11), kept beside them.
+    write("ranges.txt", readFile(kGolden + "ranges.txt"));
     struct Case
     {
         char const * label;
