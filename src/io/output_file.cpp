@@ -97,6 +97,8 @@ bool OutputFile::open(std::string const & path)
     path_ = path;
     target_ = path;
     failed_ = false;
+    writeFailed_ = false;
+    writeError_ = 0;
     buffer_.clear();
     buffer_.reserve(kBufferSize);
 
@@ -149,8 +151,12 @@ bool OutputFile::open(std::string const & path)
 
 void OutputFile::reportWriteFailure(int error)
 {
+    // Told when the file is committed: a progress bar on the console is taken away by then.
     if (!failed_)
-        std::cerr << "\nFailed to write output file " << path_ << ": " << std::strerror(error) << std::endl;
+    {
+        writeError_ = error;
+        writeFailed_ = true;
+    }
     failed_ = true;
 }
 
@@ -232,6 +238,8 @@ bool OutputFile::commit()
         }
     }
     discard();
+    if (!ok && writeFailed_)
+        std::cerr << "\nFailed to write output file " << path_ << ": " << std::strerror(writeError_) << std::endl;
     return ok;
 }
 

@@ -45,6 +45,8 @@ private:
     std::string tempPath_;    // empty when writing in place
     int fd_ = -1;
     bool failed_ = false;
+    bool writeFailed_ = false;  // a write, the close or the rename failed; commit() tells it
+    int writeError_ = 0;
     bool sharesConsole_ = false;  // the target is standard output or error
     std::vector<char> buffer_;
 };
