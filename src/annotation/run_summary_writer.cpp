@@ -82,6 +82,28 @@ PlacedCounts countPlaced(PackedGenome const & genome, TIndelInfos const & indelI
     return counts;
 }
 
+// Function utf8Length(): the bytes of the well-formed UTF-8 sequence at text[k], or 0 when the byte there starts
+// none (a stray continuation byte, an overlong form, a surrogate, a sequence cut short).
+size_t utf8Length(char const * text, size_t length, size_t k)
+{
+    auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
+    unsigned char const lead = byte(k);
+    size_t const n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                     : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (n == 0 || k + n > length)
+        return 0;
+    unsigned char const low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    unsigned char const high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (byte(k + 1) < low || byte(k + 1) > high)
+        return 0;
+    for (size_t m = 2; m < n; ++m)
+        if ((byte(k + m) & 0xC0) != 0x80)
+            return 0;
+    return n;
+}
+
+// Function appendJsonString(): text as a JSON string. JSON is UTF-8: well-formed UTF-8 is copied, and a byte that
+// is not part of it (a name in Latin-1, say) is written as the code point of that byte, \u00XX.
 void appendJsonString(std::string & out, char const * text, size_t length)
 {
     out += '"';
@@ -99,9 +121,20 @@ void appendJsonString(std::string & out, char const * text, size_t length)
             std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
             out += escaped;
         }
-        else
+        else if (c < 0x80)
         {
             out += static_cast<char>(c);
+        }
+        else if (size_t const n = utf8Length(text, length, k))
+        {
+            out.append(text + k, n);
+            k += n - 1;
+        }
+        else
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
+            out += escaped;
         }
     }
     out += '"';
@@ -146,6 +179,23 @@ void appendArray(std::string & out, std::vector<uint64_t> const & values)
     out += ']';
 }
 
+// Function bucketWeights(): the share of indels each bucket asks for, summing to 1, as the samplers use them: the
+// weights given, scaled to sum 1, or equal weights when none are given. A run without indels never scales them,
+// so it is done here.
+std::vector<double> bucketWeights(TessiroOptions<IndelCheck> const & options)
+{
+    size_t const n = length(options.ranges);
+    std::vector<double> weights(n, n == 0 ? 0.0 : 1.0 / n);
+    if (length(options.rangeProbs) != n)
+        return weights;
+    double sum = 0;
+    for (size_t b = 0; b < n; ++b)
+        sum += options.rangeProbs[b];
+    for (size_t b = 0; b < n; ++b)
+        weights[b] = sum > 0 ? options.rangeProbs[b] / sum : options.rangeProbs[b];
+    return weights;
+}
+
 }  // namespace
 
 std::string summaryJson(PackedGenome const & genome, TIndelInfos const & indelInfos, TSnpInfos const & snpInfos,
@@ -166,9 +216,10 @@ std::string summaryJson(PackedGenome const & genome, TIndelInfos const & indelIn
            ", \"deletion\": " + std::to_string(counts.deletions) +
            ", \"duplication\": " + std::to_string(counts.duplications) + "}";
     out += ",\n  \"buckets\": [";
+    std::vector<double> const weights = bucketWeights(options);
     for (unsigned b = 0; b < length(options.ranges); ++b)
     {
-        double const weight = b < length(options.rangeProbs) ? options.rangeProbs[b] : 0.0;
+        double const weight = weights[b];
         out += std::string(b == 0 ? "" : ", ") + "{\"begin\": " + std::to_string(options.ranges[b].i1) +
                ", \"end\": " + std::to_string(options.ranges[b].i2) + ", \"weight\": " + number(weight) +
                ", \"placed\": " + std::to_string(counts.perBucket[b]) + "}";
