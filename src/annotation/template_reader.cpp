@@ -426,7 +426,7 @@ int64_t parseGffText(String<IndelInfo> & templateIndels, char const * data, size
             printGffToken(wordFirst + lastPrefix, nameLast, "\t");
         if (lastFound == genomeIndexByName.end())
         {
-            if (counts != nullptr)
+            if (counts != nullptr && *wordFirst != '#')  // a comment line names no sequence
                 ++counts->unknownSequence;
             in.skipLine();
             continue;

@@ -385,4 +385,47 @@ TEST_F(GffReaderTest, IndelInfoLinesReadBackAsTemplates)
     expectTemplates(outcome.templates, {{0, 4, 3, false, "0"}, {1, 10, -2, true, "1"}, {1, 20, -4, false, "2"}});
 }
 
+struct CountsCase
+{
+    char const * label;
+    std::string text;
+    uint64_t accepted, unknownSequence, pastEnd, cutShort;
+};
+
+TEST_F(GffReaderTest, CountsWhatBecameOfTheLines)
+{
+    std::string const good = "1\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a\n";
+    std::vector<CountsCase> const cases = {
+        {"every outcome", good + "9\tsrc\tdeletion\t1\t2\t.\t+\t.\tID=u\n" +
+                              "chr9\tsrc\tdeletion\t1\t2\t.\t+\t.\tID=v\n" +
+                              "2\tsrc\tdeletion\t25\t31\t.\t+\t.\tID=p\n" + good + "2\tsrc\tx\t3\t4",
+         2, 2, 1, 1},
+        {"comment lines name no sequence, however many follow one another",
+         "# one\n# two\n# three\n# four\n" + good + "#five\n", 1, 0, 0, 0},
+        {"an unknown sequence on a last line without its end", good + "9\tsrc", 1, 1, 0, 0},
+        {"an end one past the sequence", "1\ts\tx\t20\t21\t.\t+\t.\tID=a\n1\ts\tx\t20\t20\t.\t+\t.\tID=b\n", 1, 0,
+         1, 0},
+        {"empty file", "", 0, 0, 0, 0},
+    };
+    for (CountsCase const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::string const path = writeTemplates(c.text);
+        String<IndelInfo> templates;
+        int64_t maxAbs = 0;
+        TemplateCounts counts;
+        StreamCapture out(std::cout);
+        StreamCapture err(std::cerr);
+        ASSERT_TRUE(readTemplateFile(templates, maxAbs, path.c_str(), templateTargetsOf(genomes_, genomeIndexByName_),
+                                     false, &counts));
+        EXPECT_TRUE(counts.read);
+        EXPECT_EQ(counts.accepted, c.accepted);
+        EXPECT_EQ(counts.accepted, length(templates));
+        EXPECT_EQ(counts.unknownSequence, c.unknownSequence);
+        EXPECT_EQ(counts.pastEnd, c.pastEnd);
+        EXPECT_EQ(counts.cutShort, c.cutShort);
+        EXPECT_EQ(counts.thinnedAway, 0u) << "thinning is not the reader's";
+    }
+}
+
 }  // namespace
