@@ -20,7 +20,7 @@ TEST(HaploidSequences, NamesByCommasOrFromAFile)
     struct Case
     {
         char const * label;
-        std::string spec;
+        std::string given;
         std::vector<std::string> names;
         std::string error;
     };
@@ -38,7 +38,7 @@ TEST(HaploidSequences, NamesByCommasOrFromAFile)
         SCOPED_TRACE(c.label);
         std::vector<std::string> names = {"stale"};
         std::string error;
-        EXPECT_EQ(parseHaploidNames(names, c.spec, error), c.error.empty());
+        EXPECT_EQ(parseHaploidNames(names, c.given, error), c.error.empty());
         EXPECT_EQ(error, c.error);
         if (c.error.empty())
         {
