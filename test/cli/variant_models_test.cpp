@@ -463,4 +463,9 @@ TEST_F(CliTest, SnpsAloneNeedNoBucketsAndNeverTakeAnN)
     EXPECT_EQ(nothing.status, 1);
     EXPECT_EQ(nothing.err, "Nothing to do, number of indels is zero.\nSomething went wrong.. Exiting..\n");
     EXPECT_FALSE(exists("none.fa"));
+    // A template file that cannot be read is a fault even when no indel is asked for.
+    RunResult absent = run("-i absent.gff -n 0 -ns 10 -s 2 -o absent.fa g.fa");
+    EXPECT_EQ(absent.status, 1);
+    EXPECT_EQ(absent.err, "Template indels absent.gff can't be loaded.\nSomething went wrong.. Exiting..\n");
+    EXPECT_FALSE(exists("absent.fa"));
 }
