@@ -119,7 +119,10 @@ bool readBedFile(BedIntervals & result, char const * path, char const * role, Te
         std::cerr << "BED file " << path << " (" << role << "), " << error << "." << std::endl;
         return false;
     }
-    if (result.unknownLines > 0)
+    if (result.unknownLines == 1)
+        std::cerr << "BED file " << path << " (" << role
+                  << "): 1 line names a sequence the genome does not hold; it is skipped." << std::endl;
+    else if (result.unknownLines > 1)
         std::cerr << "BED file " << path << " (" << role << "): " << result.unknownLines
                   << " lines name sequences the genome does not hold; they are skipped." << std::endl;
     return true;

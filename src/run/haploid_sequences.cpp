@@ -33,22 +33,22 @@ void appendPieces(std::vector<std::string> & names, std::string const & text, ch
 
 }  // namespace
 
-bool parseHaploidNames(std::vector<std::string> & names, std::string const & spec, std::string & error)
+bool parseHaploidNames(std::vector<std::string> & names, std::string const & given, std::string & error)
 {
     names.clear();
-    if (!spec.empty() && spec[0] == '@')
+    if (!given.empty() && given[0] == '@')
     {
         std::string content;
-        if (!readWholeFile(content, spec.c_str() + 1))
+        if (!readWholeFile(content, given.c_str() + 1))
         {
-            error = "the file of --haploid names " + spec.substr(1) + " can't be read.";
+            error = "the file of --haploid names " + given.substr(1) + " can't be read.";
             return false;
         }
         appendPieces(names, content, '\n');
     }
     else
     {
-        appendPieces(names, spec, ',');
+        appendPieces(names, given, ',');
     }
     if (names.empty())
     {

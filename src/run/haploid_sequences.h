@@ -12,7 +12,7 @@ namespace seqan {
 // Function parseHaploidNames(): the names of --haploid: separated by commas, or, after an @, the lines of that
 // file (blank lines and the blanks around a name left out). False, with error set, when the file cannot be read
 // or no name is given.
-bool parseHaploidNames(std::vector<std::string> & names, std::string const & spec, std::string & error);
+bool parseHaploidNames(std::vector<std::string> & names, std::string const & given, std::string & error);
 
 // Function markHaploidSequences(): one flag per sequence of the genome, set for the named ones. A name is looked
 // up as written, then without a leading "chr". False, with error set, for a name the genome does not hold.

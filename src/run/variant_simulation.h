@@ -134,6 +134,10 @@ SimulationOutcome sampleVariants(TIndelInfos & indelInfos, TSnpInfos & snpInfos,
     // A run without its templates is not the run asked for.
     if (options.numIndels > 0 && !sampleIndels(indelInfos, genomes, genomeOffsets, indexByName, options))
         return SimulationOutcome::TemplatesLost;
+    // A run of SNPs alone places no template, but a template file it names must still be there to be read.
+    String<IndelInfo> unused;
+    if (options.numIndels == 0 && !empty(options.inputIndel) && !readTemplates(unused, genomes, indexByName, options))
+        return SimulationOutcome::TemplatesLost;
     if (!simulateSnps(snpInfos, genomes, genomeOffsets, options))
         std::cout << "WARNING! Only " << snpInfos.size() << " SNPs could be implanted.\n";
     return SimulationOutcome::Done;

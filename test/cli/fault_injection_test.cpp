@@ -28,6 +28,7 @@ Output const kOutputs[] = {
     {"-oi", "sim.info", "indel info output"},
     {"-os", "sim.snp", "SNP info output"},
     {"-ov", "sim.vcf", "VCF output"},
+    {"--callable-bed", "sim.bed", "callable BED output"},
 };
 
 std::string const kGenome = ">chr1\n" + std::string(60, 'A') + std::string(60, 'C') + std::string(60, 'G') +
@@ -36,6 +37,9 @@ std::string const kRanges = "-3 -1\n1 3\n";
 std::string const kTemplates = "chr1\ts\tdeletion\t50\t51\t.\t+\t.\tID=a\n"
                                "chr1\ts\tinsertion\t150\t150\t.\t+\t.\tID=b;size=-2\n"
                                "chr2\ts\tdeletion\t100\t100\t.\t+\t.\tID=c\n";
+std::string const kInclude = "chr1\t0\t240\nchr2\t0\t300\n";
+std::string const kExclude = "chr1\t100\t110\n";
+std::string const kHaploidNames = "chr2\n";
 
 // The arguments of a run that writes every output, one of them to target instead of its own name.
 std::string argumentsWith(Output const & replaced, std::string const & target, std::string const & counts,
@@ -57,6 +61,9 @@ protected:
         write("g.fa", kGenome);
         write("r.txt", kRanges);
         write("t.gff", kTemplates);
+        write("in.bed", kInclude);
+        write("ex.bed", kExclude);
+        write("h.txt", kHaploidNames);
     }
 
     void expectInputsUntouched() const
@@ -64,6 +71,9 @@ protected:
         EXPECT_EQ(read("g.fa"), kGenome);
         EXPECT_EQ(read("r.txt"), kRanges);
         EXPECT_EQ(read("t.gff"), kTemplates);
+        EXPECT_EQ(read("in.bed"), kInclude);
+        EXPECT_EQ(read("ex.bed"), kExclude);
+        EXPECT_EQ(read("h.txt"), kHaploidNames);
     }
 
     // No ".<name>.tmp.XXXXXX" in the test directory or the directories below it.
@@ -150,13 +160,17 @@ TEST_F(FaultInjectionTest, EveryOutputOnAnInputIsRefusedBeforeWriting)
         {"the template file", "t.gff", "template file t.gff"},
         {"a symbolic link to the genome", "soft.fa", "genome file g.fa"},
         {"a hard link of the template file", "hard.gff", "template file t.gff"},
+        {"the include BED file", "in.bed", "include BED file in.bed"},
+        {"the exclude BED file", "ex.bed", "exclude BED file ex.bed"},
+        {"the file of haploid sequence names", "h.txt", "haploid names file h.txt"},
     };
     for (Output const & output : kOutputs)
     {
         for (Input const & input : inputs)
         {
             SCOPED_TRACE(std::string(output.option) + " on " + input.label);
-            RunResult r = run(argumentsWith(output, input.target, "-n 3 -ns 3"));
+            RunResult r = run(argumentsWith(output, input.target, "-n 3 -ns 3",
+                                            "-r r.txt -i t.gff --include in.bed --exclude ex.bed -d --haploid @h.txt"));
             EXPECT_EQ(r.status, 1) << lastCommand();
             std::string const message = std::string("The ") + output.role + " " + input.target +
                                         " is the same file as the " + input.named + ". Exiting...\n";

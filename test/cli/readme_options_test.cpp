@@ -323,10 +323,14 @@ TEST_F(ReadmeOptionsTest, TableGivesEachOptionTheValueKindAndDefaultOfTheHelp)
         std::string helpKind = option.valueType.empty()                           ? "flag"
                                : option.valueType.find("FILE") != std::string::npos ? "file"
                                : option.valueType.compare(0, 3, "INT") == 0        ? "integer"
+                               : option.valueType == "DOUBLE"                      ? "number"
+                               : option.valueType == "STRING"                      ? "text"
                                                                                    : option.valueType;
         std::string readmeKind = value.empty() || value == "flag"      ? "flag"
                                  : value.compare(0, 4, "file") == 0    ? "file"
                                  : value.compare(0, 7, "integer") == 0 ? "integer"
+                                 : value.compare(0, 6, "number") == 0  ? "number"
+                                 : value.compare(0, 4, "text") == 0    ? "text"
                                                                        : value;
         EXPECT_EQ(readmeKind, helpKind) << "help: " << option.valueType << "\nREADME: " << row.line;
 

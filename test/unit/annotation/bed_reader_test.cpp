@@ -137,6 +137,8 @@ TEST(BedReader, FilesArePlainOrGzipAndMessagesNameThem)
         {"gzip without its suffix", "b.bed", gzip, true, skipped},
         {"two gzip members, one cut inside a line", "c.bed.gz", halves, true, skipped},
         {"every name known: no message", "d.bed", "chr1\t10\t20\n2\t0\t5\n", true, ""},
+        {"one unknown name", "u.bed", "chr1\t10\t20\nchrQ\t1\t2\n2\t0\t5\n", true,
+         ": 1 line names a sequence the genome does not hold; it is skipped.\n"},
         {"gzip cut short", "e.bed.gz", gzip.substr(0, gzip.size() - 9), false,
          ": the compressed data is damaged or truncated.\n"},
         {"gzip followed by text", "f.bed.gz", gzip + "chr1\t1\t2\n", false,

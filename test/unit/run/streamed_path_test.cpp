@@ -204,6 +204,10 @@ struct RunSetup
     int compression = 0;            // 0 plain, 1 gzip, 2 BGZF: how the streamed run gets the genome
     unsigned threads = 1;
     unsigned seed = 1;
+    std::vector<char> haploidSequences;  // the variant model options, as the command line sets them
+    double homFraction = -1;
+    double titv = 0;
+    PlacementRegions regions;
 };
 
 TessiroOptions<IndelCheck> optionsFor(RunSetup const & setup, std::string const & dir)
@@ -220,6 +224,10 @@ TessiroOptions<IndelCheck> optionsFor(RunSetup const & setup, std::string const 
     options.inputIndel = setup.templatePath.c_str();
     options.output = (dir + "/out.fa").c_str();
     options.outputVcf = (dir + "/out.vcf").c_str();
+    options.haploidSequences = setup.haploidSequences;
+    options.homFraction = setup.homFraction;
+    options.titv = setup.titv;
+    options.regions = setup.regions;
     return options;
 }
 
@@ -452,6 +460,51 @@ TEST_F(StreamedPath, LargeRunsWriteTheBytesOfTheInMemoryRunWithEveryThreadCount)
             if (HasFailure())
                 return;
         }
+}
+
+// Runs with the variant model options: sequences of one haplotype, the homozygous share, the Ti/Tv ratio,
+// include and exclude intervals, and runs of SNPs alone.
+TEST_F(StreamedPath, VariantModelRunsWriteTheBytesOfTheInMemoryRun)
+{
+    for (unsigned seed = 1; seed <= 24; ++seed)
+    {
+        std::mt19937 rng(seed * 13);
+        RunSetup setup;
+        setup.genome = seed % 2 == 0 ? softMaskedGenome(rng) : nRichGenome(rng);
+        setup.rangesText = seed % 4 == 3 ? "" : kBuckets[seed % 4];
+        setup.numIndels = seed % 4 == 3 ? 0 : 5 + rng() % 30;
+        setup.numSnps = 50 + rng() % 300;
+        setup.diploid = seed % 3 != 0;
+        setup.threads = 1 + seed % 3;
+        setup.seed = seed;
+        size_t const count = setup.genome.names.size();
+        if (setup.diploid)
+        {
+            for (size_t g = 0; g < count; ++g)
+                setup.haploidSequences.push_back(rng() % 3 == 0);
+            setup.homFraction = seed % 2 == 0 ? -1 : 0.25;
+        }
+        setup.titv = seed % 5 == 0 ? 0 : 0.5 + seed % 4;
+        setup.regions.hasInclude = seed % 2 == 1;
+        for (size_t g = 0; g < count; ++g)
+        {
+            uint64_t const len = setup.genome.letters[g].size();
+            std::vector<Interval> include, exclude;
+            for (uint64_t b = rng() % 100; b < len; b += 100 + rng() % 400)
+                include.push_back(Interval{b, std::min<uint64_t>(len, b + 50 + rng() % 400)});
+            for (uint64_t b = rng() % 60; b < len; b += 30 + rng() % 120)
+                exclude.push_back(Interval{b, std::min<uint64_t>(len, b + 1 + rng() % 6)});
+            mergeIntervals(include);
+            mergeIntervals(exclude);
+            setup.regions.include.push_back(include);
+            setup.regions.exclude.push_back(exclude);
+        }
+        RunFiles const run = expectSameRun(setup, "seed " + std::to_string(seed));
+        EXPECT_FALSE(run.snpInfo.empty());
+        EXPECT_EQ(run.indelInfo.empty(), setup.numIndels == 0);
+        if (HasFailure())
+            return;
+    }
 }
 
 // The indel info file of a run read back as the templates of the next, with and without thinning buckets.

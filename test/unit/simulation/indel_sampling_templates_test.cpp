@@ -236,6 +236,49 @@ TEST_F(TemplateSamplingTest, RefusesTemplatesThatDoNotFitTheirSequence)
     }
 }
 
+TEST_F(TemplateSamplingTest, RefusesTemplatesOutsideTheRegions)
+{
+    // On sequence "1": a deletion of bases 50-54 (0-based) spans 49-54 with its anchor, an insertion before
+    // base 50 spans its anchor 49 alone.
+    std::string const deletion = "1\ts\tx\t51\t55\t.\t+\t.\tID=a";
+    std::string const insertion = "1\ts\tx\t51\t51\t.\t+\t.\tID=a;size=-3";
+    struct Case
+    {
+        char const * label;
+        std::string line;
+        std::vector<Interval> include;  // of sequence "1"; empty: no include list
+        std::vector<Interval> exclude;  // of sequence "1"
+        bool placed;
+    };
+    std::vector<Case> const cases = {
+        {"exclusion right after the deletion", deletion, {}, {{55, 60}}, true},
+        {"exclusion on its last deleted base", deletion, {}, {{54, 55}}, false},
+        {"exclusion on its anchor", deletion, {}, {{49, 50}}, false},
+        {"exclusion right before its anchor", deletion, {}, {{40, 49}}, true},
+        {"inclusion of exactly its span", deletion, {{49, 55}}, {}, true},
+        {"inclusion without its anchor", deletion, {{50, 60}}, {}, false},
+        {"inclusion without its last base", deletion, {{40, 54}}, {}, false},
+        {"insertion: exclusion of the base after it", insertion, {}, {{50, 51}}, true},
+        {"insertion: exclusion of its anchor", insertion, {}, {{49, 50}}, false},
+        {"insertion: inclusion of its anchor alone", insertion, {{49, 50}}, {}, true},
+    };
+    for (Case const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        indelInfos_.clear();
+        useTemplates(c.line + "\n");
+        options_.numIndels = 1;
+        options_.regions = PlacementRegions();
+        options_.regions.hasInclude = !c.include.empty();
+        options_.regions.include = {c.include, {}};
+        options_.regions.exclude = {c.exclude, {}};
+        Sampled result = Sampled::NotLoaded;
+        EXPECT_EQ(sampleCountingDraws(result), 1u);
+        EXPECT_EQ(result, c.placed ? Sampled::AllPlaced : Sampled::Shortfall);
+        EXPECT_EQ(indelInfos_.size(), c.placed ? 1u : 0u);
+    }
+}
+
 TEST_F(TemplateSamplingTest, PlacedRecordEqualsItsTemplate)
 {
     useTemplates("2\tsrc\tinsertion\t51\t50\t.\t+\t.\tID=tmpl;size=-4;duplication=1\n");

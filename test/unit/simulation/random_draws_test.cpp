@@ -1,10 +1,28 @@
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/stream_capture.h"
+
+#include "model/run_options.h"
+#include "model/variant_records.h"
 #include "simulation/random_draws.h"
 
 using namespace seqan;
+using tessiro_test::countRandCalls;
+
+namespace {
+
+// Function expectShare(): hits of draws lie within six standard deviations of the share p (p of 0 or 1 exactly).
+void expectShare(uint64_t hits, uint64_t draws, double p, char const * what)
+{
+    double const sd = std::sqrt(p * (1 - p) / static_cast<double>(draws));
+    EXPECT_NEAR(static_cast<double>(hits) / static_cast<double>(draws), p, 6 * sd) << what;
+}
+
+}  // namespace
 
 TEST(RandomDraws, GenotypeThresholds)
 {
@@ -115,4 +133,117 @@ TEST(RandomDraws, RedrawsUntilTheValueIsAllowed)
     uint64_t const expected = static_cast<uint64_t>(rand()) % 7;
     srand(6);
     EXPECT_EQ(drawBelow(7), expected);
+}
+
+TEST(RandomDraws, SubstitutionsFollowTheTransitionRatio)
+{
+    // A <-> G and C <-> T are the transitions; the other two changes of a base are its transversions.
+    unsigned const transitionOf[4] = {2, 3, 0, 1};
+    uint64_t const draws = 100000;
+    for (double titv : {0.5, 2.0, 5.0, 1e9})
+    {
+        for (unsigned source = 0; source < 4; ++source)
+        {
+            SCOPED_TRACE("ratio " + std::to_string(titv) + ", source " + std::to_string(source));
+            srand(40 + source);
+            uint64_t counts[4] = {0, 0, 0, 0};
+            for (uint64_t k = 0; k < draws; ++k)
+                ++counts[drawSubstitution(source, titv)];
+            EXPECT_EQ(counts[source], 0u);
+            uint64_t const transitions = counts[transitionOf[source]];
+            uint64_t const transversions = draws - transitions;
+            expectShare(transitions, draws, titv / (titv + 1), "transitions");
+            unsigned const firstTransversion = (source + 1) % 4 == transitionOf[source] ? (source + 3) % 4
+                                                                                        : (source + 1) % 4;
+            if (transversions > 0)
+                expectShare(counts[firstTransversion], transversions, 0.5, "the two transversions alike");
+        }
+    }
+}
+
+TEST(RandomDraws, ZygosityFollowsTheHomozygousShare)
+{
+    uint64_t const draws = 100000;
+    for (double homFraction : {0.0, 0.3, 1.0})
+    {
+        SCOPED_TRACE(homFraction);
+        srand(12);
+        uint64_t homozygous = 0, onA = 0, onB = 0;
+        for (uint64_t k = 0; k < draws; ++k)
+        {
+            SnpInfo snp;
+            drawZygosity(snp, homFraction);
+            EXPECT_EQ(snp.heterozygous, !(snp.inHaplotypeA && snp.inHaplotypeB));
+            ASSERT_TRUE(snp.inHaplotypeA || snp.inHaplotypeB);
+            homozygous += !snp.heterozygous;
+            onA += snp.heterozygous && snp.inHaplotypeA;
+            onB += snp.heterozygous && snp.inHaplotypeB;
+        }
+        if (homFraction == 0)
+            EXPECT_EQ(homozygous, 0u);
+        else if (homFraction == 1)
+            EXPECT_EQ(homozygous, draws);
+        else
+            expectShare(homozygous, draws, homFraction, "homozygous");
+        if (homFraction < 1)
+            expectShare(onA, onA + onB, 0.5, "haplotype A among the heterozygous");
+    }
+}
+
+TEST(RandomDraws, GenotypeRulesApplyInTheirOrder)
+{
+    // One haplotype for a listed sequence, whatever the homozygous share; then the share when given; then the
+    // draw of a third each. Each rule makes the draws of its own function, so seeded runs replay.
+    struct Case
+    {
+        char const * label;
+        bool diploid;
+        double homFraction;
+        unsigned genomeId;
+        int expected;  // 0: untouched, 1: A alone without a draw, 2: drawZygosity(), 3: drawGenotype()
+    };
+    Case const cases[] = {
+        {"haploid run", false, -1, 1, 0},
+        {"haploid run with a share", false, 0.4, 1, 0},
+        {"a sequence of one haplotype", true, -1, 1, 1},
+        {"a sequence of one haplotype with a share", true, 1.0, 1, 1},
+        {"another sequence with a share", true, 0.4, 0, 2},
+        {"a sequence past the list with a share", true, 0.4, 7, 2},
+        {"another sequence without a share", true, -1, 2, 3},
+    };
+    for (Case const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TessiroOptions<IndelCheck> options;
+        options.diploid = c.diploid;
+        options.homFraction = c.homFraction;
+        options.haploidSequences = {0, 1, 0};
+        for (unsigned seed = 1; seed <= 30; ++seed)
+        {
+            IndelInfo indel;
+            indel.genomeId = c.genomeId;
+            indel.inHaplotypeA = false;
+            indel.inHaplotypeB = false;
+            indel.heterozygous = true;
+            IndelInfo expected = indel;
+            size_t expectedCalls = 0;
+            if (c.expected == 1)
+            {
+                expected.inHaplotypeA = true;
+                expected.heterozygous = false;
+            }
+            else if (c.expected == 2)
+            {
+                expectedCalls = countRandCalls(seed, [&] { drawZygosity(expected, c.homFraction); });
+            }
+            else if (c.expected == 3)
+            {
+                expectedCalls = countRandCalls(seed, [&] { drawGenotype(expected); });
+            }
+            EXPECT_EQ(countRandCalls(seed, [&] { assignGenotype(indel, options); }), expectedCalls);
+            EXPECT_EQ(indel.inHaplotypeA, expected.inHaplotypeA);
+            EXPECT_EQ(indel.inHaplotypeB, expected.inHaplotypeB);
+            EXPECT_EQ(indel.heterozygous, expected.heterozygous);
+        }
+    }
 }

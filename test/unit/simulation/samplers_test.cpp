@@ -330,3 +330,169 @@ TEST(SnpSampler, KeepsAwayFromNAndSequenceStartsAndChangesTheBase)
         EXPECT_EQ(positions, (std::set<unsigned>{3, 4}));
     }
 }
+
+TEST(SnpSampler, CountsThePositionsThatCanHoldASnp)
+{
+    // A position can hold a SNP when it is no N and its window of 2 * margin bases lies in its sequence and
+    // holds no N.
+    struct Case
+    {
+        char const * label;
+        std::vector<std::string> sources;
+        int64_t margin;
+        uint64_t count;
+    };
+    Case const cases[] = {
+        {"no margin: every base", {"ACGT"}, 0, 4},
+        {"a negative margin is none", {"ACGT"}, -3, 4},
+        {"margin 1 leaves out the first base", {"ACGT"}, 1, 3},
+        {"margin 2", {"ACGT"}, 2, 1},
+        {"a window longer than the sequence", {"ACGT"}, 3, 0},
+        {"no margin: an N is no room", {"NNNACNN", "NNN"}, 0, 2},
+        {"margin 1 between N runs", {"NNNACNN"}, 1, 1},
+        {"empty and one-base sequences", {"", "N", "A"}, 0, 1},
+        {"stretches on both sides of an N", {"ACGTNACGTA"}, 2, 1 + 2},
+    };
+    for (Case const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TGenomeSet const genomes = genomeOf(c.sources);
+        EXPECT_EQ(countSnpPositions(genomes, c.margin), c.count);
+        EXPECT_EQ(countSnpPositions(packGenome(genomes, namesOf(genomes)), c.margin), c.count);
+    }
+}
+
+TEST(SnpSampler, CountsTheRoomTheRegionsLeave)
+{
+    // Random genomes with N runs and random include and exclude lists, against a count base by base.
+    std::mt19937 rng(23);
+    for (unsigned round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::vector<std::string> sources;
+        PlacementRegions regions;
+        regions.hasInclude = rng() % 3 != 0;
+        for (unsigned g = rng() % 4 + 1; g > 0; --g)
+        {
+            std::string s;
+            for (unsigned k = rng() % 300; k > 0; --k)
+                s += rng() % 10 == 0 ? 'N' : "ACGT"[rng() % 4];
+            std::vector<Interval> include, exclude;
+            for (unsigned k = rng() % 6; k > 0 && !s.empty(); --k)
+            {
+                uint64_t const b = rng() % s.size();
+                include.push_back(Interval{b, std::min<uint64_t>(s.size(), b + 1 + rng() % 80)});
+            }
+            for (unsigned k = rng() % 6; k > 0 && !s.empty(); --k)
+            {
+                uint64_t const b = rng() % s.size();
+                exclude.push_back(Interval{b, std::min<uint64_t>(s.size(), b + 1 + rng() % 20)});
+            }
+            mergeIntervals(include);
+            mergeIntervals(exclude);
+            regions.include.push_back(include);
+            regions.exclude.push_back(exclude);
+            sources.push_back(s);
+        }
+        if (!regions.hasInclude && rng() % 2 == 0)
+            regions.exclude.clear();
+        TGenomeSet const genomes = genomeOf(sources);
+        PackedGenome const packed = packGenome(genomes, namesOf(genomes));
+        for (int64_t margin : {0, 1, 4})
+        {
+            uint64_t expected = 0;
+            for (unsigned g = 0; g < length(genomes); ++g)
+                for (uint64_t p = 0; p < length(genomes[g]); ++p)
+                    expected += ordValue(genomes[g][p]) != 4 && isNFreeWindow(genomes[g], p, margin) &&
+                                regions.allows(g, p, p + 1);
+            EXPECT_EQ(countSnpPositionsIn(genomes, margin, regions), expected) << "margin " << margin;
+            EXPECT_EQ(countSnpPositionsIn(packed, margin, regions), expected) << "margin " << margin << ", packed";
+            if (!regions.active())
+            {
+                EXPECT_EQ(countSnpPositions(genomes, margin), expected);
+            }
+        }
+    }
+}
+
+TEST(Samplers, VariantsKeepToTheRegions)
+{
+    // Five sequences of 4000 bases with a few N; include and exclude lists cut them up. Every indel's span and
+    // every SNP's base lie in an included interval and touch no excluded one.
+    std::mt19937 rng(31);
+    std::vector<std::string> sources;
+    PlacementRegions regions;
+    regions.hasInclude = true;
+    for (unsigned g = 0; g < 5; ++g)
+    {
+        std::string s;
+        for (unsigned k = 0; k < 4000; ++k)
+            s += rng() % 200 == 0 ? 'N' : "ACGT"[rng() % 4];
+        sources.push_back(s);
+        std::vector<Interval> include, exclude;
+        for (uint64_t b = rng() % 300; b < 4000; b += 300 + rng() % 300)
+            include.push_back(Interval{b, std::min<uint64_t>(4000, b + 50 + rng() % 250)});
+        for (uint64_t b = rng() % 100; b < 4000; b += 40 + rng() % 100)
+            exclude.push_back(Interval{b, b + 1 + rng() % 8});
+        mergeIntervals(include);
+        mergeIntervals(exclude);
+        regions.include.push_back(g == 4 ? std::vector<Interval>() : include);  // nothing on the last one
+        regions.exclude.push_back(exclude);
+    }
+    TGenomeSet const genomes = genomeOf(sources);
+    TGenomeOffsets const offsets = offsetsOf(genomes);
+    for (bool excludeOnly : {false, true})
+    {
+        SCOPED_TRACE(excludeOnly ? "exclusions alone" : "inclusions and exclusions");
+        TessiroOptions<IndelCheck> options = optionsWith({{-6, -1}, {1, 7}}, 4, 2);
+        options.regions = regions;
+        options.regions.hasInclude = !excludeOnly;
+        options.numIndels = 150;
+        options.numSnps = 1500;
+        TIndelInfos indels;
+        TSnpInfos snps;
+        srand(8);
+        {
+            StreamCapture quiet(std::cout);
+            EXPECT_TRUE(simulateIndelsFromRanges(indels, genomes, offsets, options));
+            EXPECT_TRUE(simulateSnps(snps, genomes, offsets, options));
+        }
+        ASSERT_EQ(indels.size(), 150u);
+        ASSERT_EQ(snps.size(), 1500u);
+        std::set<unsigned> sequences;
+        for (auto const & e : indels)
+        {
+            IndelInfo const & i = e.second;
+            // The anchor before the indel, and the bases a deletion removes.
+            uint64_t const first = i.originalPos - 1;
+            uint64_t const end = i.originalPos + static_cast<uint64_t>(std::max(i.size, 0));
+            ASSERT_GT(i.originalPos, 0u);
+            EXPECT_TRUE(options.regions.allows(i.genomeId, first, end))
+                << i.genomeId << "/" << i.originalPos << " size " << i.size;
+            sequences.insert(i.genomeId);
+        }
+        for (auto const & e : snps)
+        {
+            SnpInfo const & s = e.second;
+            EXPECT_TRUE(options.regions.allows(s.genomeId, s.originalPos, s.originalPos + 1))
+                << s.genomeId << "/" << s.originalPos;
+            EXPECT_NE(ordValue(genomes[s.genomeId][s.originalPos]), 4u);
+            sequences.insert(s.genomeId);
+        }
+        EXPECT_EQ(sequences.count(4), excludeOnly ? 1u : 0u);
+    }
+
+    // Inclusions that leave no room: both samplers end with a shortfall and place nothing.
+    TessiroOptions<IndelCheck> options = optionsWith({{1, 3}}, 4, 2);
+    options.regions.hasInclude = true;
+    options.regions.include.assign(5, std::vector<Interval>());
+    options.numIndels = 3;
+    options.numSnps = 3;
+    TIndelInfos indels;
+    TSnpInfos snps;
+    srand(9);
+    EXPECT_FALSE(simulateIndelsFromRanges(indels, genomes, offsets, options));
+    EXPECT_FALSE(simulateSnps(snps, genomes, offsets, options));
+    EXPECT_TRUE(indels.empty());
+    EXPECT_TRUE(snps.empty());
+}

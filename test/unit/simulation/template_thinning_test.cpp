@@ -125,6 +125,8 @@ TEST(TemplateThinning, KeepsTheBucketShares)
         {"10 and 100, numIndels above the set", {{15, 100}, {5, 10}}, two, {}, 500, {{5, 10}, {15, 56}}, 44},
         {"50 and 50 in proportion", {{3, 50}, {12, 50}}, two, {}, 100, {{3, 50}, {12, 50}}, 0},
         {"50 and 50, few indels", {{3, 50}, {12, 50}}, two, {}, 7, {{3, 50}, {12, 50}}, 0},
+        {"weights 1 and 3: the heavier bucket limits", {{5, 100}, {15, 100}}, two, {1.0, 3.0}, 5, {{5, 34}, {15, 100}},
+         66},
         {"weight 0 keeps none and does not limit", {{5, 10}, {15, 100}}, two, {0.0, 1.0}, 5, {{15, 100}}, 10},
         {"sizes outside every bucket are dropped", {{-4, 3}, {0, 2}, {5, 2}, {11, 3}, {14, 2}, {40, 3}},
          {Pair<int, int>(1, 11), Pair<int, int>(12, 21)}, {}, 100, {{5, 2}, {14, 2}}, 0},
