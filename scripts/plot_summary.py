@@ -99,7 +99,7 @@ def main(argv):
     if len(argv) != 3:
         sys.stderr.write(__doc__)
         return 2
-    with open(argv[1]) as f:
+    with open(argv[1], encoding="utf-8") as f:  # JSON is UTF-8 whatever the locale
         summary = json.load(f)
     import matplotlib
 
