@@ -2,7 +2,7 @@
 # Installs what building, testing and benchmarking tessiro needs on Debian 12.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libseqan2-dev zlib1g-dev libdeflate-dev googletest libgtest-dev libgmock-dev
-    bcftools tabix clang libclang-rt-14-dev)
+    bcftools tabix clang libclang-rt-14-dev python3-matplotlib)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
