@@ -92,6 +92,10 @@ def plot_density(ax, summary):
     ax.set_xlabel("position along the genome (Mbp); sequences start at the grey lines")
     for t in ticks:
         ax.axvline(t, color="#bbbbbb", linewidth=0.5)
+    if len(ticks) <= 40:  # the sequences named at their lines, while the names fit
+        for t, label in zip(ticks, labels):
+            ax.text(t, 1.0, " " + label, transform=ax.get_xaxis_transform(), fontsize="x-small", rotation=90,
+                    va="top", ha="right", color="#777777")
     ax.set_ylabel("variants")
 
 
