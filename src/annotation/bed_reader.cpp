@@ -1,5 +1,6 @@
 #include "annotation/bed_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
@@ -48,18 +49,46 @@ bool parseBound(uint64_t & value, char const * first, char const * last)
     return true;
 }
 
-TNameIndex::const_iterator findName(TNameIndex const & index, char const * first, char const * last)
+// Class NameLookup: a name as written, then without a leading "chr"; the lines of one sequence usually follow
+// one another, so the last lookup is kept.
+class NameLookup
 {
-    TNameIndex::const_iterator found = index.find(CharString(std::string(first, last)));
-    if (found == index.end() && startsWith(first, last, "chr"))
-        found = index.find(CharString(std::string(first + 3, last)));
-    return found;
-}
+public:
+    explicit NameLookup(TNameIndex const & index) : index_(index), last_(index.end()) {}
+
+    TNameIndex::const_iterator find(char const * first, char const * last)
+    {
+        if (looked_ && lastText_.size() == static_cast<size_t>(last - first) &&
+            std::equal(first, last, lastText_.begin()))
+            return last_;
+        lastText_.assign(first, last);
+        looked_ = true;
+        last_ = lookUp(first, last);
+        if (last_ == index_.end() && startsWith(first, last, "chr"))
+            last_ = lookUp(first + 3, last);
+        return last_;
+    }
+
+private:
+    TNameIndex::const_iterator lookUp(char const * first, char const * last)
+    {
+        resize(name_, static_cast<size_t>(last - first));
+        std::copy(first, last, begin(name_, Standard()));
+        return index_.find(name_);
+    }
+
+    TNameIndex const & index_;
+    TNameIndex::const_iterator last_;
+    std::string lastText_;
+    bool looked_ = false;
+    CharString name_;
+};
 
 }  // namespace
 
 std::string parseBedText(BedIntervals & result, char const * data, size_t length, TemplateTargets const & targets)
 {
+    NameLookup names(targets.indexByName);
     result.intervals.assign(targets.lengths.size(), std::vector<Interval>());
     result.unknownLines = 0;
     size_t lineNumber = 0;
@@ -85,7 +114,7 @@ std::string parseBedText(BedIntervals & result, char const * data, size_t length
             return where + "a bound is not a non-negative integer";
         if (end < begin)
             return where + "the end lies before the start";
-        TNameIndex::const_iterator found = findName(targets.indexByName, starts[0], ends[0]);
+        TNameIndex::const_iterator found = names.find(starts[0], ends[0]);
         if (found == targets.indexByName.end())
         {
             ++result.unknownLines;
