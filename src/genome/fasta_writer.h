@@ -40,8 +40,8 @@ inline bool writeSequenceLetters(OutputFile & file, std::vector<char> & block, D
 bool saveHaplotypeFasta(PackedGenome const & genome, TIndelInfos const & indelInfos, TSnpInfos const & snpInfos,
                         TessiroOptions<IndelCheck> const & options, std::string const & genomeFile, unsigned threads);
 
-// Function saveFasta(): from sequences built in memory, one header line and one unwrapped sequence line per simulated sequence. Returns false
-// when the file could not be written completely.
+// Function saveFasta(): from sequences built in memory, one header line and one unwrapped sequence line per
+// simulated sequence. Returns false when the file could not be written completely.
 template <typename TGenomeSet, typename TNameSet, typename TOptions>
 bool saveFasta(TGenomeSet const & simGenomes, TNameSet const & simGenomeNames, TOptions const & options,
                std::string const & genomeFile)

@@ -78,8 +78,8 @@ bool readTemplates(String<IndelInfo> & templateIndels, TGenome const & genomes, 
                    TOptions & options)
 {
     int64_t maxAbs = 1;
-    if (!readTemplateFile(templateIndels, maxAbs, toCString(options.inputIndel), templateTargetsOf(genomes, indexByName),
-                          options.verbosity >= 2))
+    TemplateTargets const targets = templateTargetsOf(genomes, indexByName);
+    if (!readTemplateFile(templateIndels, maxAbs, toCString(options.inputIndel), targets, options.verbosity >= 2))
     {
         std::cerr << "Template indels " << options.inputIndel << " can't be loaded." << std::endl;
         return false;
