@@ -139,7 +139,10 @@ public:
 
     unsigned haplotypes() const { return static_cast<unsigned>(coordinates_.size()); }
 
-    void ref(std::string & out, Span const & span) const { appendLetters(out, genomes_[span.genomeId], span.begin, span.end); }
+    void ref(std::string & out, Span const & span) const
+    {
+        appendLetters(out, genomes_[span.genomeId], span.begin, span.end);
+    }
 
     bool allele(std::string & out, unsigned h, Span const & span, std::string & error)
     {

@@ -50,8 +50,8 @@ bool saveHaplotypeFasta(PackedGenome const & genome, TIndelInfos const & indelIn
                         TessiroOptions<IndelCheck> const & options, std::string const & genomeFile, unsigned threads,
                         ProgressBar * progress = nullptr);
 
-// Function saveFasta(): from sequences built in memory, one header line and one unwrapped sequence line per simulated sequence. Returns false
-// when the file could not be written completely.
+// Function saveFasta(): from sequences built in memory, one header line and one unwrapped sequence line per
+// simulated sequence. Returns false when the file could not be written completely.
 template <typename TGenomeSet, typename TNameSet, typename TOptions>
 bool saveFasta(TGenomeSet const & simGenomes, TNameSet const & simGenomeNames, TOptions const & options,
                std::string const & genomeFile)

@@ -71,7 +71,10 @@ public:
     }
 
 private:
-    size_t blockLength(uint64_t k) const { return static_cast<size_t>(std::min<uint64_t>(blockSize_, total_ - k * blockSize_)); }
+    size_t blockLength(uint64_t k) const
+    {
+        return static_cast<size_t>(std::min<uint64_t>(blockSize_, total_ - k * blockSize_));
+    }
 
     uint64_t total_;
     size_t blockSize_;

@@ -355,6 +355,38 @@ TEST(GenomeReading, BgzfLoadsTheSameWithEveryThreadCount)
     }
 }
 
+namespace {
+
+// Function withHeaderCrc(): a BGZF block given the FHCRC flag and a header CRC after its extra field, the right
+// one or a wrong one; libdeflate does not check that CRC, so such a member must go through zlib.
+std::string withHeaderCrc(std::string block, bool right)
+{
+    block[3] = 4 | 2;
+    size_t const size = block.size() + 2 - 1;
+    block[16] = static_cast<char>(size & 0xff);
+    block[17] = static_cast<char>(size >> 8);
+    uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<Bytef const *>(block.data()), 18)) & 0xffff;
+    if (!right)
+        crc ^= 0x1234;
+    block.insert(18, std::string{static_cast<char>(crc & 0xff), static_cast<char>(crc >> 8)});
+    return block;
+}
+
+}  // namespace
+
+TEST(GenomeReading, BgzfShapedMemberWithARightHeaderCrcLoads)
+{
+    std::mt19937 rng(5);
+    std::string const text = randomFasta(rng, 2);
+    bool ok = false;
+    std::string error;
+    Records const plain = loadBytes(text, GenomeReading(), ok, error);
+    Records const got = loadBytes(withHeaderCrc(bgzfBlock(text), true), GenomeReading(), ok, error);
+    EXPECT_TRUE(ok) << error;
+    EXPECT_EQ(got.names, plain.names);
+    EXPECT_EQ(got.letters, plain.letters);
+}
+
 TEST(GenomeReading, DamagedCompressedDataIsRefused)
 {
     std::mt19937 rng(4);
@@ -394,6 +426,7 @@ TEST(GenomeReading, DamagedCompressedDataIsRefused)
         {"BGZF with a short length in the first block", flipped(bg, bgzfBlock(text.substr(0, 1000)).size() - 4),
          damaged},
         {"BGZF then text", bg + "trailing", junk},
+        {"BGZF-shaped member with a wrong header CRC", withHeaderCrc(bgzfBlock(text), false), damaged},
     };
     for (Case const & c : cases)
     {
