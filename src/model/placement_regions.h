@@ -88,7 +88,8 @@ struct PlacementRegions
 
     bool allows(unsigned g, uint64_t begin, uint64_t end) const
     {
-        if (hasInclude && !insideOne(g < include.size() ? include[g] : std::vector<Interval>(), begin, end))
+        // include[g] by reference: a conditional with an empty vector beside it would copy it on every check.
+        if (hasInclude && (g >= include.size() || !insideOne(include[g], begin, end)))
             return false;
         return g >= exclude.size() || !touches(exclude[g], begin, end);
     }
