@@ -3,6 +3,7 @@
 #
 # Usage: bench/run_benchmarks.sh            (1 Gbp genome in 5 sequences, the default cases, 3 repeats)
 #        GENOME_SIZE=20M REPEATS=1 bench/run_benchmarks.sh   (a quick smoke run)
+#        CASES=options bench/run_benchmarks.sh   (the cost of each option of the variant models and the summary)
 #
 # Every parameter is an environment variable; see bench/README.md for the list and the cases.
 # The inputs are made in DATA_DIR (git-ignored) and reused when present. Only bash and python3 are used,
@@ -23,10 +24,20 @@ NUM_SNPS="${NUM_SNPS:-100000}"                # cases haploid and diploid
 MAX_INDEL_SIZE="${MAX_INDEL_SIZE:-10}"        # sizes 1..MAX_INDEL_SIZE, both ways
 TEMPLATE_COUNT="${TEMPLATE_COUNT:-1000000}"   # lines of the template file
 TEMPLATE_INDELS="${TEMPLATE_INDELS:-100000}"  # indels drawn from the templates
+BED_COUNT="${BED_COUNT:-1000000}"             # intervals of the BED file of the region cases
 SEED="${SEED:-1}"                             # tessiro's -s
 THREADS="${THREADS:-4}"                       # tessiro's -t in the cases named *_t4
 REPEATS="${REPEATS:-3}"
 CASES="${CASES:-seqtk load load_t4 haploid haploid_t4 diploid diploid_t4 vcf zcat loadgz haploid_gz diploid_gz haploid_pipe}"
+# "options" in CASES stands for the cases that time the options of the variant models and the run summary
+# against the haploid (or diploid) run they are added to.
+OPTION_CASES="seqtk haploid diploid haploid_summary diploid_hom haploid_titv haploid_weighted haploid_include"
+OPTION_CASES+=" haploid_exclude haploid_callable haploid_exclude_callable snp1 snp1_exclude"
+expanded=""
+for name in $CASES; do
+    if [[ "$name" == options ]]; then expanded+=" $OPTION_CASES"; else expanded+=" $name"; fi
+done
+CASES="${expanded# }"
 DATA_DIR="${DATA_DIR:-$BENCH_DIR/data}"
 BUILD_DIR="${BUILD_DIR:-$REPO_DIR/build-bench}"
 TESSIRO="${TESSIRO:-$BUILD_DIR/tessiro}"
@@ -59,6 +70,8 @@ stem="genome-${GENOME_SIZE}-${GENOME_SEQUENCES}seq-seed${GENOME_SEED}-mask${SOFT
 GENOME="$DATA_DIR/$stem.fa"
 TEMPLATES="$DATA_DIR/$stem.templates-${TEMPLATE_COUNT}-max${MAX_INDEL_SIZE}-seed${GENOME_SEED}.gff"
 RANGES="$DATA_DIR/ranges-max${MAX_INDEL_SIZE}.txt"
+BED="$DATA_DIR/$stem.regions-${BED_COUNT}-seed${GENOME_SEED}.bed"
+WEIGHTED="$REPO_DIR/examples/human-indels.tsv"
 if [[ ! -s "$GENOME" || ! -s "$GENOME.fai" ]]; then
     log "Making $GENOME ..."
     python3 "$BENCH_DIR/make_genome.py" --size "$GENOME_SIZE" --sequences "$GENOME_SEQUENCES" \
@@ -78,7 +91,14 @@ if [[ " $CASES " == *" template "* && ! -s "$TEMPLATES" ]]; then
     python3 "$BENCH_DIR/make_templates.py" --count "$TEMPLATE_COUNT" --max-size "$MAX_INDEL_SIZE" \
         --seed "$GENOME_SEED" "$GENOME" -o "$TEMPLATES"
 fi
-printf '%d %d\n1 %d\n' "-$MAX_INDEL_SIZE" -1 "$((MAX_INDEL_SIZE + 1))" >"$RANGES"
+needs_bed=0
+for name in $CASES; do [[ "$name" == *include* || "$name" == *exclude* ]] && needs_bed=1; done
+if [[ "$needs_bed" == 1 && ! -s "$BED" ]]; then
+    log "Making $BED ..."
+    python3 "$BENCH_DIR/make_bed.py" --count "$BED_COUNT" --seed "$GENOME_SEED" "$GENOME" -o "$BED"
+fi
+# Sizes 1..MAX_INDEL_SIZE as insertions ([-MAX, 0)) and as deletions ([1, MAX + 1)).
+printf '%d %d\n1 %d\n' "-$MAX_INDEL_SIZE" 0 "$((MAX_INDEL_SIZE + 1))" >"$RANGES"
 BASES=$(python3 -c 'import sys; print(sum(int(l.split("\t")[1]) for l in open(sys.argv[1])))' "$GENOME.fai")
 # The number of N bases, counted once (one pass over the genome) and kept beside it.
 if [[ ! -s "$GENOME.ncount" || "$GENOME.ncount" -ot "$GENOME" ]]; then
@@ -99,6 +119,8 @@ OUT="$DATA_DIR/out"
 KNOWN_CASES="seqtk zcat load loadgz haploid diploid vcf template template_baseline"
 KNOWN_CASES+=" load_t4 loadgz_t4 haploid_t4 diploid_t4 vcf_t4 haploid_gz diploid_gz haploid_gz_t4 diploid_gz_t4"
 KNOWN_CASES+=" haploid_pipe diploid_pipe haploid_pipe_t4 diploid_pipe_t4"
+KNOWN_CASES+=" haploid_summary diploid_hom haploid_titv haploid_weighted haploid_include haploid_exclude"
+KNOWN_CASES+=" haploid_callable haploid_exclude_callable snp1 snp1_exclude"
 # Each case sets: the command as an array (CMD), where its standard output goes (STDOUT: a file, /dev/null,
 # or empty for a file out/<case>.stdout that is searched for messages), the exit status it should end with
 # and a message it must print (empty: none). SHOW is the command as the table shows it, the data directory
@@ -138,6 +160,26 @@ case_command() {
                        "${outputs[@]}") ;;
         template_baseline) CMD=("$TESSIRO" -r "$RANGES" -n "$TEMPLATE_INDELS" -s "$SEED" "${threads[@]}"
                        "${outputs[@]}") ;;
+        # The options, each added to the haploid (or diploid) case.
+        haploid_summary) CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -s "$SEED" "${threads[@]}"
+                       "${outputs[@]}" --summary "$OUT/$name.json") ;;
+        diploid_hom) CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -d --hom-fraction 0.3 -s "$SEED"
+                       "${threads[@]}" "${outputs[@]}") ;;
+        haploid_titv) CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" --titv 2 -s "$SEED"
+                       "${threads[@]}" "${outputs[@]}") ;;
+        haploid_weighted) CMD=("$TESSIRO" --weighted-ranges "$WEIGHTED" -n "$NUM_INDELS" -ns "$NUM_SNPS" -s "$SEED"
+                       "${threads[@]}" "${outputs[@]}") ;;
+        haploid_include) CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" --include "$BED" -s "$SEED"
+                       "${threads[@]}" "${outputs[@]}") ;;
+        haploid_exclude) CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" --exclude "$BED" -s "$SEED"
+                       "${threads[@]}" "${outputs[@]}") ;;
+        haploid_callable) CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -s "$SEED" "${threads[@]}"
+                       "${outputs[@]}" --callable-bed "$OUT/$name.bed") ;;
+        haploid_exclude_callable) CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" --exclude "$BED"
+                       -s "$SEED" "${threads[@]}" "${outputs[@]}" --callable-bed "$OUT/$name.bed") ;;
+        # One SNP and no indel: loading and writing, with and without reading the BED file.
+        snp1)     CMD=("$TESSIRO" -n 0 -ns 1 -s "$SEED" "${threads[@]}" "${outputs[@]}") ;;
+        snp1_exclude) CMD=("$TESSIRO" -n 0 -ns 1 --exclude "$BED" -s "$SEED" "${threads[@]}" "${outputs[@]}") ;;
     esac
     if [[ "$pipe" == 1 ]]; then
         local inner
@@ -191,7 +233,8 @@ print("\t".join([name, repeat, "%.2f" % seconds, str(rss), str(status), "; ".joi
 EOF
         tail -n 1 "$RESULTS" | cut -f 1-6 | sed 's/^/    /' >&2
         if [[ "$KEEP_OUTPUTS" != 1 || "$repeat" != "$REPEATS" ]]; then
-            rm -f "$OUT/$name.fa" "$OUT/$name.info" "$OUT/$name.snp.info" "$OUT/$name.vcf"
+            rm -f "$OUT/$name.fa" "$OUT/$name.info" "$OUT/$name.snp.info" "$OUT/$name.vcf" "$OUT/$name.json" \
+                "$OUT/$name.bed"
         fi
     done
 done
