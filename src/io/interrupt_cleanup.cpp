@@ -54,8 +54,13 @@ void writeText(char const * text)
     }
 }
 
+volatile std::sig_atomic_t g_interrupted = 0;
+
 extern "C" void onInterrupt(int signal)
 {
+    // A second signal, delivered once the first one's handler is done, ends the run without a second list.
+    bool const again = g_interrupted != 0;
+    g_interrupted = 1;
     bool first = true;
     for (OutputSlot & slot : g_outputs)
     {
@@ -63,7 +68,7 @@ extern "C" void onInterrupt(int signal)
             continue;
         if (slot.hasTemp.load())
             ::unlink(slot.temp);
-        if (slot.written.load())
+        if (slot.written.load() || again)
             continue;
         writeText(first ? "\ntessiro: interrupted; not written: " : ", ");
         writeText(slot.path);
@@ -97,7 +102,10 @@ void installInterruptCleanup(std::vector<std::string> const & outputs)
         struct sigaction action;
         std::memset(&action, 0, sizeof(action));
         action.sa_handler = onInterrupt;
+        // The others wait while the handler runs: a second signal would list the outputs again.
         sigemptyset(&action.sa_mask);
+        for (int other : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&action.sa_mask, other);
         sigaction(signal, &action, nullptr);
     }
 }

@@ -2,6 +2,7 @@
 // outputs not written are named in the order given, and the process ends by the signal it got. The child is
 // forked for every case, so that the handlers and their table never reach the test process itself.
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <dirent.h>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -161,4 +163,51 @@ TEST_F(InterruptCleanup, OutputFilesNoteTheirTemporaryFileAndTheirEnd)
     closedir(d);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"done.txt", "open.txt"})) << "no temporary file is left";
+}
+
+TEST_F(InterruptCleanup, ASecondSignalDuringTheFirstListsTheOutputsOnce)
+{
+    // The child's standard error is a full pipe, so that its handler waits inside its first write; the second
+    // signal comes then, and is handled after the first handler is done.
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    std::string const b = path("b");
+    pid_t child = fork();
+    if (child == 0)
+    {
+        close(err[0]);
+        dup2(err[1], 2);
+        installInterruptCleanup({b});
+        std::string const filler(65536, 'x');  // what a pipe holds
+        if (::write(2, filler.data(), filler.size()) != static_cast<ssize_t>(filler.size()))
+            _exit(3);
+        raise(SIGTERM);
+        _exit(0);
+    }
+    close(err[1]);
+    std::string const wchan = "/proc/" + std::to_string(child) + "/wchan";
+    bool waiting = false;
+    for (int k = 0; k < 20000 && !waiting; ++k)
+    {
+        waiting = readFile(wchan).find("pipe_write") != std::string::npos;  // pipe_write, anon_pipe_write
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (!waiting)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        close(err[0]);
+        GTEST_SKIP() << "cannot tell from " << wchan << " that the child waits in its handler";
+    }
+    ASSERT_EQ(kill(child, SIGINT), 0);
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(err[0], buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, n);
+    close(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(text.substr(65536), "\ntessiro: interrupted; not written: " + b + "\n");
 }
