@@ -52,7 +52,8 @@ protected:
 
 TEST_F(PlotScriptTest, DrawsAPageOfEverySummary)
 {
-    write("t.gff", "chr1\ts\tdeletion\t1000\t1001\t.\t+\t.\tID=a\nchr2\ts\tinsertion\t900\t900\t.\t+\t.\tID=b;size=-3\n");
+    write("t.gff", "chr1\ts\tdeletion\t1000\t1001\t.\t+\t.\tID=a\n"
+                   "chr2\ts\tinsertion\t900\t900\t.\t+\t.\tID=b;size=-3\n");
     write("empty.fa", ">full\n" + std::string(3000, 'A') + std::string(3000, 'C') + "\n>none\n\n");
     struct Case
     {

@@ -309,8 +309,8 @@ protected:
         std::string const text = read(name);
         if (hasSystemPython())
         {
-            std::string const check = "/usr/bin/python3 -c 'import json,sys; json.load(open(sys.argv[1], encoding=\"utf-8\"))' '" +
-                                      path(name) + "'";
+            std::string const check = "/usr/bin/python3 -c 'import json,sys; "
+                                      "json.load(open(sys.argv[1], encoding=\"utf-8\"))' '" + path(name) + "'";
             EXPECT_EQ(std::system(check.c_str()), 0) << "Python's json module does not read " << name;
         }
         try
