@@ -195,9 +195,13 @@ std::vector<NRun> PackedGenome::nRuns(unsigned g) const
     PackedSequenceInfo const & info = sequences_[g];
     if (info.plainIndex < 0)
         return std::vector<NRun>(runs_.begin() + info.runsBegin, runs_.begin() + info.runsEnd);
+    return nRunsOfOrdinals(plain_[info.plainIndex].data(), info.length);
+}
+
+std::vector<NRun> nRunsOfOrdinals(unsigned char const * bases, uint64_t length)
+{
     std::vector<NRun> runs;
-    unsigned char const * bases = plain_[info.plainIndex].data();
-    for (uint64_t p = 0; p < info.length; ++p)
+    for (uint64_t p = 0; p < length; ++p)
     {
         if (bases[p] != 4)
             continue;

@@ -180,6 +180,9 @@ inline Dna5 PackedSequenceRef::operator[](uint64_t pos) const
     return genome->base(id, pos);
 }
 
+// Function nRunsOfOrdinals(): the N runs of bases held one Dna5 ordinal a byte.
+std::vector<NRun> nRunsOfOrdinals(unsigned char const * bases, uint64_t length);
+
 // Function packGenome(): a packed copy of sequences held one Dna5 value a byte.
 PackedGenome packGenome(TGenomeSet const & genomes, TNameSet const & names);
 

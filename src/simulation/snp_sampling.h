@@ -40,17 +40,7 @@ uint64_t countSnpPositions(TGenomeSet const & genomes, int64_t margin)
 // Function nRunsOf(): the N runs of a sequence held one Dna5 value a byte (packed genomes keep theirs).
 inline std::vector<NRun> nRunsOf(TGenomeSet const & genomes, unsigned g)
 {
-    std::vector<NRun> runs;
-    for (uint64_t p = 0; p < length(genomes[g]); ++p)
-    {
-        if (ordValue(genomes[g][p]) != 4)
-            continue;
-        if (!runs.empty() && runs.back().end == p)
-            ++runs.back().end;
-        else
-            runs.push_back(NRun{static_cast<uint32_t>(p), static_cast<uint32_t>(p + 1)});
-    }
-    return runs;
+    return nRunsOfOrdinals(reinterpret_cast<unsigned char const *>(begin(genomes[g], Standard())), length(genomes[g]));
 }
 
 inline std::vector<NRun> nRunsOf(PackedGenome const & genome, unsigned g)
