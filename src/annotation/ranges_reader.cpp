@@ -112,7 +112,7 @@ std::string parseIntegerBound(int & bound, std::string const & text)
     char * end = nullptr;
     errno = 0;
     long long value = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || errno == ERANGE)
+    if (end != text.c_str() + text.size() || text.empty() || errno == ERANGE)
         return "the bound " + shownValue(text) + " is not an integer";
     if (value <= -static_cast<long long>(kBoundLimit) || value >= static_cast<long long>(kBoundLimit))
         return "the bound " + shownValue(text) + " has a magnitude of 2^30 (1073741824) or more";

@@ -240,6 +240,12 @@ TEST(WeightedRangesReader, RefusesEveryFaultWithItsLine)
         std::string const content(c.text);
         EXPECT_EQ(parseWeightedRangesText(text, weights, content.data(), content.size()), c.error);
     }
+    // A NUL byte inside a bound ends the C string a converter reads, not the bound.
+    std::string const nul("1\0x 5 1\n", 9);
+    RangesText text;
+    String<double> weights;
+    EXPECT_EQ(parseWeightedRangesText(text, weights, nul.data(), nul.size()),
+              "line 1: the bound " + std::string("1\0x", 3) + " is not an integer");
 }
 
 TEST(WeightedRangesReader, MessagesNameTheFile)
