@@ -618,28 +618,6 @@ void PackedGenomeBuilder::dropSequence()
     open_ = false;
 }
 
-uint64_t countSnpPositions(PackedGenome const & genome, int64_t margin)
-{
-    uint64_t count = 0;
-    for (unsigned g = 0; g < genome.sequenceCount(); ++g)
-    {
-        uint64_t const len = genome.sequenceLength(g);
-        // A stretch [first, k) without N holds the window centres first + margin ... k - margin; without a
-        // margin, every base of it.
-        uint64_t const window = margin > 0 ? 2 * static_cast<uint64_t>(margin) : 1;
-        uint64_t first = 0;
-        std::vector<NRun> runs = genome.nRuns(g);
-        runs.push_back(NRun{static_cast<uint32_t>(len), static_cast<uint32_t>(len)});
-        for (NRun const & run : runs)
-        {
-            if (run.begin - first >= window)
-                count += run.begin - first - window + 1;
-            first = run.end;
-        }
-    }
-    return count;
-}
-
 PackedGenome packGenome(TGenomeSet const & genomes, TNameSet const & names)
 {
     PackedGenome genome;

@@ -171,9 +171,6 @@ inline bool isNFreeWindow(PackedSequenceRef const & seq, int64_t center, int64_t
     return !seq.genome->holdsN(seq.id, static_cast<uint64_t>(center - margin), static_cast<uint64_t>(center + margin));
 }
 
-// Function countSnpPositions(): the positions that are no N and whose N-free window (see isNFreeWindow()) lies
-// inside their sequence and holds no N.
-uint64_t countSnpPositions(PackedGenome const & genome, int64_t margin);
 
 inline Dna5 PackedSequenceRef::operator[](uint64_t pos) const
 {

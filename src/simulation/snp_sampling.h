@@ -11,32 +11,6 @@
 
 namespace seqan {
 
-// Function countSnpPositions(): the positions that are no N and whose N-free window (see isNFreeWindow()) lies
-// inside their sequence and holds no N, that is the positions that can hold a SNP.
-template <typename TGenomeSet>
-uint64_t countSnpPositions(TGenomeSet const & genomes, int64_t margin)
-{
-    uint64_t count = 0;
-    for (unsigned g = 0; g < length(genomes); ++g)
-    {
-        uint64_t const len = length(genomes[g]);
-        // A stretch [first, k) without N holds the window centres first + margin ... k - margin; without a
-        // margin, every base of it.
-        unsigned char const * bases = reinterpret_cast<unsigned char const *>(begin(genomes[g], Standard()));
-        uint64_t const window = margin > 0 ? 2 * static_cast<uint64_t>(margin) : 1;
-        uint64_t first = 0;
-        for (uint64_t k = 0; k <= len; ++k)
-        {
-            if (k < len && bases[k] != 4)
-                continue;
-            if (k - first >= window)
-                count += k - first - window + 1;
-            first = k + 1;
-        }
-    }
-    return count;
-}
-
 // Function nRunsOf(): the N runs of a sequence held one Dna5 value a byte (packed genomes keep theirs).
 inline std::vector<NRun> nRunsOf(TGenomeSet const & genomes, unsigned g)
 {
@@ -48,7 +22,8 @@ inline std::vector<NRun> nRunsOf(PackedGenome const & genome, unsigned g)
     return genome.nRuns(g);
 }
 
-// Function countSnpPositionsIn(): countSnpPositions() where the region rules allow a SNP as well.
+// Function countSnpPositionsIn(): the positions that can hold a SNP: no N, an N-free window (see isNFreeWindow())
+// that lies inside the sequence and holds no N, and a base the region rules allow.
 template <typename TGenome>
 uint64_t countSnpPositionsIn(TGenome const & genomes, int64_t margin, PlacementRegions const & regions)
 {
@@ -79,6 +54,13 @@ uint64_t countSnpPositionsIn(TGenome const & genomes, int64_t margin, PlacementR
     return count;
 }
 
+// Function countSnpPositions(): the same without region rules.
+template <typename TGenome>
+uint64_t countSnpPositions(TGenome const & genomes, int64_t margin)
+{
+    return countSnpPositionsIn(genomes, margin, PlacementRegions());
+}
+
 // Class SnpTrials: SNP draws have no cap. Once the draws run long (4 * count + 10,000 trials) the positions
 // that can hold a SNP are counted; a genome without room for the request ends the sampling as soon as all of
 // them are taken, while with room every further draw has a chance to place a SNP, so the draws go on as long
@@ -94,8 +76,7 @@ public:
     bool next(uint64_t placed)
     {
         if (++trials_ == countAfter_)
-            room_ = regions_.active() ? countSnpPositionsIn(genomes_, margin_, regions_)
-                                      : countSnpPositions(genomes_, margin_);
+            room_ = countSnpPositionsIn(genomes_, margin_, regions_);
         return placed < room_;
     }
     void placed() {}
