@@ -33,7 +33,7 @@ char const * genotypeOf(TVariant const & variant, TessiroOptions<IndelCheck> con
 {
     if (!options.diploid)
         return "haploid";
-    if (variant.genomeId < options.haploidSequences.size() && options.haploidSequences[variant.genomeId])
+    if (isHaploidSequence(options, variant.genomeId))
         return "one_haplotype";
     if (!variant.heterozygous)
         return "hom";

@@ -496,7 +496,7 @@ bool writeVcfFile(std::vector<VcfRecord> const & records, std::vector<uint64_t> 
     for (size_t k = 0; k < records.size() && ok; ++k)
     {
         unsigned const g = records[k].genomeId;
-        bool const oneHaplotype = g < options.haploidSequences.size() && options.haploidSequences[g];
+        bool const oneHaplotype = isHaploidSequence(options, g);
         appendVcfRecordLine(chunk, records[k], genomeNames, options.diploid && !oneHaplotype);
         if (chunk.size() >= chunkSize)
         {

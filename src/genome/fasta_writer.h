@@ -33,13 +33,6 @@ inline bool writeSequenceLetters(OutputFile & file, std::vector<char> & block, D
     return true;
 }
 
-// Function isHaploidSequence(): a sequence that a diploid run gives one haplotype only.
-template <typename TOptions>
-bool isHaploidSequence(TOptions const & options, unsigned g)
-{
-    return g < options.haploidSequences.size() && options.haploidSequences[g];
-}
-
 // Function saveHaplotypeFasta(): streams the simulated genome from the packed source and the settled variants:
 // one header line and one unwrapped sequence line per simulated sequence, every haplotype A (or haploid) sequence,
 // then every B sequence. The letters are filled in blocks by threads threads and written in order, so the file

@@ -48,6 +48,13 @@ struct TessiroOptions
     {}
 };
 
+// Function isHaploidSequence(): a sequence that a diploid run gives one haplotype only (--haploid).
+template <typename TOptions>
+bool isHaploidSequence(TOptions const & options, unsigned g)
+{
+    return g < options.haploidSequences.size() && options.haploidSequences[g];
+}
+
 }  // namespace seqan
 
 #endif  // TESSIRO_MODEL_RUN_OPTIONS_H_

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/run_options.h"
 #include "model/variant_records.h"
 
 namespace seqan {
@@ -114,7 +115,7 @@ void assignGenotype(TVariant & variant, TOptions const & options)
 {
     if (!options.diploid)
         return;
-    if (variant.genomeId < options.haploidSequences.size() && options.haploidSequences[variant.genomeId])
+    if (isHaploidSequence(options, variant.genomeId))
     {
         variant.inHaplotypeA = true;
         variant.inHaplotypeB = false;
