@@ -34,8 +34,7 @@ bool saveHaplotypeFasta(PackedGenome const & genome, TIndelInfos const & indelIn
             }
             // The whole name: a NUL byte of a header is part of the name and must not cut it short.
             CharString const & name = genome.names()[g];
-            std::string header = ">" + std::string(toCString(name), length(name)) +
-                                 (h == Haplotype::B ? "simB\n" : "simA\n");
+            std::string const header = ">" + simulatedSequenceName(options, name, h == Haplotype::B) + "\n";
             layout.addLiteral(header);
             addHaplotypeStretch(layout, genome, indelInfos, snpInfos, h, g, sequenceStart, 0,
                                 genome.sequenceLength(g));

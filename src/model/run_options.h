@@ -2,6 +2,7 @@
 #ifndef TESSIRO_MODEL_RUN_OPTIONS_H_
 #define TESSIRO_MODEL_RUN_OPTIONS_H_
 
+#include <string>
 #include <vector>
 
 #include <seqan/basic.h>
@@ -41,10 +42,13 @@ struct TessiroOptions
     std::vector<char> haploidSequences;  // diploid: per sequence, whether it has one haplotype only
     PlacementRegions regions;            // --include and --exclude; none: anywhere
     RunSummary * summary;                // counts for --summary; null: none kept
+    std::string nameSuffixA;             // appended to a source name to name its haplotype A (or haploid) record
+    std::string nameSuffixB;             // the same for haplotype B
 
     TessiroOptions() :
         numIndels(100), numSnps(0), minDistance(60), duplicationProb(0.5), nFreeMargin(10),
-        diploid(false), verbosity(0), threads(1), homFraction(-1), titv(0), summary(nullptr)
+        diploid(false), verbosity(0), threads(1), homFraction(-1), titv(0), summary(nullptr),
+        nameSuffixA("simA"), nameSuffixB("simB")
     {}
 };
 
@@ -53,6 +57,15 @@ template <typename TOptions>
 bool isHaploidSequence(TOptions const & options, unsigned g)
 {
     return g < options.haploidSequences.size() && options.haploidSequences[g];
+}
+
+// Function simulatedSequenceName(): the name of a source sequence's record in haplotype B, or else in A (or the
+// haploid run): the whole source name, NUL bytes included, and the haplotype's suffix.
+template <typename TOptions, typename TName>
+std::string simulatedSequenceName(TOptions const & options, TName const & sourceName, bool haplotypeB)
+{
+    return std::string(toCString(sourceName), length(sourceName)) +
+           (haplotypeB ? options.nameSuffixB : options.nameSuffixA);
 }
 
 }  // namespace seqan
