@@ -126,7 +126,7 @@ void addHaplotypeStretch(HaplotypeLayout & layout, PackedGenome const & genome, 
             if (change.duplication)
                 addSourceWithSnps(layout, snpInfos, h, g, sequenceStart, p - inserted, p);
             else
-                layout.addLiteral(change.insertedBases);
+                layout.addLiteral(insertedLetters(change, h));
             pos = p;
             continue;
         }

@@ -42,13 +42,17 @@ struct TessiroOptions
     std::vector<char> haploidSequences;  // diploid: per sequence, whether it has one haplotype only
     PlacementRegions regions;            // --include and --exclude; none: anywhere
     RunSummary * summary;                // counts for --summary; null: none kept
+    std::string snpTemplates;            // VCF/BCF whose SNPs the SNPs are drawn from; empty: uniform positions
+    bool keepGenotypes;                  // template haplotypes come from the sample's GT
+    std::string sample;                  // the sample whose GT is kept; empty: the first
+    double novelFraction;                // the share of sampled templates moved to a drawn position
     std::string nameSuffixA;             // appended to a source name to name its haplotype A (or haploid) record
     std::string nameSuffixB;             // the same for haplotype B
 
     TessiroOptions() :
         numIndels(100), numSnps(0), minDistance(60), duplicationProb(0.5), nFreeMargin(10),
         diploid(false), verbosity(0), threads(1), homFraction(-1), titv(0), summary(nullptr),
-        nameSuffixA("simA"), nameSuffixB("simB")
+        keepGenotypes(false), novelFraction(0), nameSuffixA("simA"), nameSuffixB("simB")
     {}
 };
 

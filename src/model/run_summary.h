@@ -17,6 +17,11 @@ struct TemplateCounts
     uint64_t pastEnd = 0;          // lines whose end lies past their sequence
     uint64_t cutShort = 0;         // a last line that ends inside its columns
     uint64_t thinnedAway = 0;      // records dropped to follow the bucket weights
+    bool vcf = false;              // read from a VCF or BCF file; the counts below apply
+    uint64_t symbolic = 0;         // symbolic ALT alleles skipped
+    uint64_t breakend = 0;         // breakend ALT alleles skipped
+    uint64_t spanningDeletion = 0; // '*' ALT alleles skipped
+    uint64_t refMismatch = 0;      // records whose REF differs from the genome
 };
 
 // How long one stage of the run took.
@@ -32,6 +37,7 @@ struct RunSummary
     uint64_t indelTrials = 0;
     uint64_t snpTrials = 0;
     TemplateCounts templates;
+    TemplateCounts snpTemplates;  // --snp-templates
     bool vcfWritten = false;
     uint64_t vcfRecords = 0;
     uint64_t vcfChanges = 0;  // the indels and SNPs those records hold, merged where they share a base

@@ -12,6 +12,14 @@
 
 namespace seqan {
 
+// Where a variant's haplotypes come from: drawn when it is placed, or kept from a template's genotype.
+enum class KeptGenotype : unsigned char
+{
+    None,            // drawn when placed
+    Given,           // inHaplotypeA and inHaplotypeB hold the template's haplotypes
+    EitherHaplotype  // one haplotype, drawn when placed (an unphased heterozygous genotype)
+};
+
 // Class IndelInfo: one template or simulated indel.
 struct IndelInfo
 {
@@ -25,10 +33,13 @@ struct IndelInfo
     bool heterozygous;     // in one haplotype only
     CharString id;         // template ID; empty for indels drawn from size ranges
     std::string insertedBases;  // the letters a random insertion puts in, drawn when it is implanted
+    std::string insertedBasesB;  // haplotype B's letters where they differ from insertedBases (known variants)
+    bool basesGiven;             // the inserted letters come with the template and are not drawn
+    KeptGenotype genotype;
 
     IndelInfo() :
         genomeId(0), originalPos(0), simPos(0), size(0), duplication(false), inHaplotypeA(false),
-        inHaplotypeB(false), heterozygous(false)
+        inHaplotypeB(false), heterozygous(false), basesGiven(false), genotype(KeptGenotype::None)
     {}
 };
 
@@ -42,10 +53,11 @@ struct SnpInfo
     bool inHaplotypeA;
     bool inHaplotypeB;
     bool heterozygous;
+    KeptGenotype genotype;
 
     SnpInfo() :
         genomeId(0), originalPos(0), simPos(0), base(0), inHaplotypeA(false), inHaplotypeB(false),
-        heterozygous(false)
+        heterozygous(false), genotype(KeptGenotype::None)
     {}
 };
 
@@ -62,6 +74,12 @@ template <typename TVariant>
 bool takesPart(TVariant const & variant, Haplotype haplotype)
 {
     return haplotype == Haplotype::Haploid || (haplotype == Haplotype::A ? variant.inHaplotypeA : variant.inHaplotypeB);
+}
+
+// Function insertedLetters(): the letters an insertion puts into haplotype h.
+inline std::string const & insertedLetters(IndelInfo const & indel, Haplotype h)
+{
+    return h == Haplotype::B && !indel.insertedBasesB.empty() ? indel.insertedBasesB : indel.insertedBases;
 }
 
 // Function fitsItsSequence(): an indel whose implanting reads no base outside its sequence: it starts inside

@@ -71,6 +71,26 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
     addOption(parser, ArgParseOption("", "exclude", "BED file (gzip allowed): variants never touch its intervals",
                                      ArgParseArgument::INPUT_FILE));
     addLine(parser, "");
+    addLine(parser, "Known Variant Options:");
+    addOption(parser, ArgParseOption("", "snp-templates",
+                                     "VCF or BCF file of known SNPs: the SNPs are drawn from its SNPs (those of "
+                                     "merged and multi-allelic records too) instead of uniform positions; -ns says "
+                                     "how many. -i may name the same file",
+                                     ArgParseArgument::INPUT_FILE));
+    addOption(parser, ArgParseOption("", "keep-genotypes",
+                                     "Templates of a VCF or BCF file keep the haplotypes of the sample's GT (a missing "
+                                     "GT is drawn); with -n (-ns) at least the number of indel (SNP) templates, every "
+                                     "template is placed in file order: a run's VCF given back replays it"));
+    addOption(parser, ArgParseOption("", "sample",
+                                     "With --keep-genotypes: the sample whose GT is kept. Default: the first sample",
+                                     ArgParseArgument::STRING));
+    addOption(parser, ArgParseOption("", "novel-fraction",
+                                     "The share of sampled templates (-i, --snp-templates) moved to a drawn position, "
+                                     "as novel variants. Default: 0",
+                                     ArgParseArgument::DOUBLE));
+    setMinValue(parser, "novel-fraction", "0");
+    setMaxValue(parser, "novel-fraction", "1");
+    addLine(parser, "");
     addLine(parser, "Output Options:");
     addOption(parser, ArgParseOption("o", "output", "Output filename for manipulated sequence",
                                      ArgParseArgument::OUTPUT_FILE));
@@ -110,6 +130,13 @@ std::string checkModelOptions(RunSettings const & settings, bool titvGiven)
         return "--hom-fraction applies to diploid runs (-d).";
     if (settings.haploidGiven && !options.diploid)
         return "--haploid applies to diploid runs (-d).";
+    bool const templates = !empty(options.inputIndel) || !options.snpTemplates.empty();
+    if (options.keepGenotypes && !templates)
+        return "--keep-genotypes applies to template files (-i, --snp-templates).";
+    if (!options.sample.empty() && !options.keepGenotypes)
+        return "--sample applies with --keep-genotypes.";
+    if (options.novelFraction > 0 && !templates)
+        return "--novel-fraction applies to template files (-i, --snp-templates).";
     return std::string();
 }
 
@@ -145,6 +172,10 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
         getOptionValue(options.homFraction, parser, "hom-fraction");
     if (isSet(parser, "titv"))
         getOptionValue(options.titv, parser, "titv");
+    getOptionValue(options.snpTemplates, parser, "snp-templates");
+    options.keepGenotypes = isSet(parser, "keep-genotypes");
+    getOptionValue(options.sample, parser, "sample");
+    getOptionValue(options.novelFraction, parser, "novel-fraction");
     getOptionValue(settings.includeBed, parser, "include");
     getOptionValue(settings.excludeBed, parser, "exclude");
     getOptionValue(settings.callableBed, parser, "callable-bed");

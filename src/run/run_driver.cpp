@@ -129,6 +129,8 @@ std::vector<std::string> plannedOutputs(RunSettings const & settings, std::strin
 std::vector<RunFile> optionFiles(RunSettings const & settings)
 {
     std::vector<RunFile> files;
+    if (!settings.options.snpTemplates.empty())
+        files.push_back({settings.options.snpTemplates, "SNP template file", false});
     if (!settings.includeBed.empty())
         files.push_back({settings.includeBed, "include BED file", false});
     if (!settings.excludeBed.empty())

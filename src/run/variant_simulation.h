@@ -5,12 +5,15 @@
 
 #include <iostream>
 
+#include "annotation/known_variants.h"
 #include "annotation/template_reader.h"
+#include "annotation/vcf_template_reader.h"
 #include "simulation/implanting.h"
 #include "simulation/indel_sampling_ranges.h"
 #include "simulation/indel_sampling_templates.h"
 #include "simulation/placement_settings.h"
 #include "simulation/snp_sampling.h"
+#include "simulation/snp_sampling_templates.h"
 
 namespace seqan {
 
@@ -76,16 +79,99 @@ bool hasWork(unsigned sequenceCount, TOptions const & options)
     return true;
 }
 
-// Function readTemplates(): the template file of the run, and the least distance its sizes imply.
+// Class KnownChanges: the primitive changes of a VCF or BCF file, read once for -i and --snp-templates.
+struct KnownChanges
+{
+    std::string path;  // the file read; empty: none yet
+    std::vector<KnownChange> changes;
+    VcfTemplateCounts counts;
+};
+
+// Function reportSkippedRecords(): one line on standard error when records of a VCF could not be used.
+inline void reportSkippedRecords(VcfTemplateCounts const & c, std::string const & path)
+{
+    uint64_t const alleles = c.symbolic + c.breakend + c.spanningDeletion;
+    if (alleles + c.refMismatch == 0)
+        return;
+    std::cerr << "Known variants " << path << ": skipped " << c.symbolic << " symbolic, " << c.breakend
+              << " breakend and " << c.spanningDeletion << " spanning-deletion alleles, and " << c.refMismatch
+              << " records whose REF differs from the genome." << std::endl;
+}
+
+// Function readKnownChanges(): the changes of the VCF or BCF file at path, with the sample's genotypes; the
+// file read last is kept, so that -i and --snp-templates naming one file read it once.
 template <typename TGenome, typename TOptions>
-bool readTemplates(String<IndelInfo> & templateIndels, TGenome const & genomes, TNameIndex const & indexByName,
-                   TOptions & options)
+bool readKnownChanges(KnownChanges & known, std::string const & path, TGenome const & genomes,
+                      TNameIndex const & indexByName, TOptions const & options)
+{
+    if (known.path == path)
+        return true;
+    known = KnownChanges();
+    TemplateTargets const targets = templateTargetsOf(genomes, indexByName);
+    RefCheck const refMatches = [&genomes](unsigned g, uint64_t pos, char const * ref, size_t count) {
+        if (g >= length(genomes) || pos + count > length(genomes[g]))
+            return false;
+        for (size_t k = 0; k < count; ++k)
+            if (Dna5(ref[k]) != genomes[g][pos + k])
+                return false;
+        return true;
+    };
+    if (!readVcfChanges(known.changes, known.counts, path.c_str(), targets, options.sample, refMatches))
+        return false;
+    known.path = path;
+    reportSkippedRecords(known.counts, path);
+    return true;
+}
+
+// Function countKnownTemplates(): the counts of a VCF read, for the summary.
+inline void countKnownTemplates(TemplateCounts & counts, VcfTemplateCounts const & read, uint64_t accepted)
+{
+    counts.read = true;
+    counts.vcf = true;
+    counts.accepted = accepted;
+    counts.unknownSequence = read.unknownSequence;
+    counts.pastEnd = read.pastEnd;
+    counts.symbolic = read.symbolic;
+    counts.breakend = read.breakend;
+    counts.spanningDeletion = read.spanningDeletion;
+    counts.refMismatch = read.refMismatch;
+}
+
+// Function genotypeUseOf(): how the run's templates take their haplotypes.
+template <typename TOptions>
+GenotypeUse genotypeUseOf(TOptions const & options)
+{
+    GenotypeUse use;
+    use.keep = options.keepGenotypes;
+    use.diploid = options.diploid;
+    use.haploidSequences = &options.haploidSequences;
+    return use;
+}
+
+// Function readTemplates(): the template file of the run (the GFF-like format, or a VCF or BCF file whose
+// insertions and deletions are the templates), and the least distance its sizes imply.
+template <typename TGenome, typename TOptions>
+bool readTemplates(String<IndelInfo> & templateIndels, KnownChanges & known, TGenome const & genomes,
+                   TNameIndex const & indexByName, TOptions & options)
 {
     int64_t maxAbs = 1;
-    TemplateTargets const targets = templateTargetsOf(genomes, indexByName);
+    std::string const path = toCString(options.inputIndel);
     TemplateCounts * const counts = options.summary != nullptr ? &options.summary->templates : nullptr;
-    if (!readTemplateFile(templateIndels, maxAbs, toCString(options.inputIndel), targets, options.verbosity >= 2,
-                          counts))
+    if (isVcfTemplateFile(path.c_str()))
+    {
+        if (!readKnownChanges(known, path, genomes, indexByName, options))
+        {
+            std::cerr << "Template indels " << options.inputIndel << " can't be loaded." << std::endl;
+            return false;
+        }
+        knownIndelTemplates(templateIndels, known.changes, genotypeUseOf(options));
+        for (IndelInfo const & indel : templateIndels)
+            maxAbs = std::max<int64_t>(maxAbs, indel.size < 0 ? -int64_t(indel.size) : indel.size);
+        if (counts != nullptr)
+            countKnownTemplates(*counts, known.counts, length(templateIndels));
+    }
+    else if (!readTemplateFile(templateIndels, maxAbs, path.c_str(), templateTargetsOf(genomes, indexByName),
+                               options.verbosity >= 2, counts))
     {
         std::cerr << "Template indels " << options.inputIndel << " can't be loaded." << std::endl;
         return false;
@@ -94,11 +180,36 @@ bool readTemplates(String<IndelInfo> & templateIndels, TGenome const & genomes, 
     return true;
 }
 
+template <typename TGenome, typename TOptions>
+bool readTemplates(String<IndelInfo> & templateIndels, TGenome const & genomes, TNameIndex const & indexByName,
+                   TOptions & options)
+{
+    KnownChanges known;
+    return readTemplates(templateIndels, known, genomes, indexByName, options);
+}
+
+// Function readSnpTemplates(): the SNPs of the --snp-templates file.
+template <typename TGenome, typename TOptions>
+bool readSnpTemplates(std::vector<SnpInfo> & templates, KnownChanges & known, TGenome const & genomes,
+                      TNameIndex const & indexByName, TOptions & options)
+{
+    std::string const & path = options.snpTemplates;
+    if (!isVcfTemplateFile(path.c_str()) || !readKnownChanges(known, path, genomes, indexByName, options))
+    {
+        std::cerr << "SNP templates " << path << " can't be loaded: a VCF or BCF file is needed." << std::endl;
+        return false;
+    }
+    knownSnpTemplates(templates, known.changes, genotypeUseOf(options));
+    if (options.summary != nullptr)
+        countKnownTemplates(options.summary->snpTemplates, known.counts, templates.size());
+    return true;
+}
+
 // Function sampleIndels(): the indels from the templates or the size buckets, with a warning when they fell
 // short. False when the template file cannot be read.
 template <typename TGenome, typename TOptions>
-bool sampleIndels(TIndelInfos & indelInfos, TGenome const & genomes, TGenomeOffsets const & genomeOffsets,
-                  TNameIndex const & indexByName, TOptions & options)
+bool sampleIndels(TIndelInfos & indelInfos, KnownChanges & known, TGenome const & genomes,
+                  TGenomeOffsets const & genomeOffsets, TNameIndex const & indexByName, TOptions & options)
 {
     bool allIndels = false;
     if (!empty(options.inputIndel))
@@ -106,7 +217,7 @@ bool sampleIndels(TIndelInfos & indelInfos, TGenome const & genomes, TGenomeOffs
         if (options.verbosity >= 1)
             std::cout << "Start generating positions." << std::endl;
         String<IndelInfo> templateIndels;
-        if (!readTemplates(templateIndels, genomes, indexByName, options))
+        if (!readTemplates(templateIndels, known, genomes, indexByName, options))
             return false;
         allIndels = sampleIndelsFromTemplates(indelInfos, templateIndels, genomeOffsets, genomes, options);
     }
@@ -132,13 +243,27 @@ SimulationOutcome sampleVariants(TIndelInfos & indelInfos, TSnpInfos & snpInfos,
     if (options.verbosity >= 1)
         std::cout << "Creating genome names." << std::endl;
     // A run without its templates is not the run asked for.
-    if (options.numIndels > 0 && !sampleIndels(indelInfos, genomes, genomeOffsets, indexByName, options))
+    KnownChanges known;
+    if (options.numIndels > 0 && !sampleIndels(indelInfos, known, genomes, genomeOffsets, indexByName, options))
         return SimulationOutcome::TemplatesLost;
     // A run of SNPs alone places no template, but a template file it names must still be there to be read.
     String<IndelInfo> unused;
-    if (options.numIndels == 0 && !empty(options.inputIndel) && !readTemplates(unused, genomes, indexByName, options))
+    if (options.numIndels == 0 && !empty(options.inputIndel) &&
+        !readTemplates(unused, known, genomes, indexByName, options))
         return SimulationOutcome::TemplatesLost;
-    if (!simulateSnps(snpInfos, genomes, genomeOffsets, options))
+    bool allSnps = true;
+    if (!options.snpTemplates.empty())
+    {
+        std::vector<SnpInfo> templates;
+        if (!readSnpTemplates(templates, known, genomes, indexByName, options))
+            return SimulationOutcome::TemplatesLost;
+        allSnps = sampleSnpsFromTemplates(snpInfos, templates, genomes, genomeOffsets, options);
+    }
+    else
+    {
+        allSnps = simulateSnps(snpInfos, genomes, genomeOffsets, options);
+    }
+    if (!allSnps)
         std::cout << "WARNING! Only " << snpInfos.size() << " SNPs could be implanted.\n";
     return SimulationOutcome::Done;
 }

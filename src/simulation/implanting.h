@@ -165,9 +165,12 @@ private:
         return true;
     }
 
-    // A homozygous insertion is one allele: the B pass inserts the bases the A pass drew.
+    // A homozygous insertion is one allele: the B pass inserts the bases the A pass drew. Known insertions
+    // bring their letters.
     std::string const & randomInsertion(IndelInfo & indel, uint64_t insertLength)
     {
+        if (indel.basesGiven)
+            return insertedLetters(indel, haplotype_);
         if (haplotype_ == Haplotype::B && indel.inHaplotypeA)
             return indel.insertedBases;
         indel.insertedBases = drawBases(insertLength);

@@ -49,6 +49,21 @@ inline bool isCloseToNeighbour(TIndelInfos const & indelInfos, int64_t pos, int6
     return false;
 }
 
+// Function isOpenIndelPosition(): the position rules of a drawn indel position pos (localPos in sequence g): at
+// least minDistance inside its sequence and from every placed indel, with an N-free window around it.
+template <typename TGenome, typename TOptions>
+bool isOpenIndelPosition(TGenome const & genomes, TOptions const & options, TIndelInfos const & placed, int64_t pos,
+                         unsigned g, int64_t localPos, Trace const & trace)
+{
+    int64_t const minDistance = options.minDistance;
+    int64_t const seqLength = static_cast<int64_t>(length(genomes[g]));
+    if (localPos < minDistance || localPos > seqLength - minDistance)
+        return false;
+    if (isCloseToNeighbour(placed, pos, minDistance, trace))
+        return false;
+    return isNFreeWindow(genomes[g], localPos, options.nFreeMargin);
+}
+
 // Class RangeSampler: the rules of indels drawn from size buckets. A trial draws a uniform position, which
 // must lie at least minDistance inside its sequence and from every placed indel, with an N-free window around
 // it; then a bucket by weight and a size inside it; an insertion then draws whether it duplicates, a deletion
@@ -75,16 +90,10 @@ public:
     bool candidate(int64_t & key, IndelInfo & indel, TIndelInfos const & placed, TTrials const &)
     {
         trace_.keys(placed);
-        int64_t const minDistance = options_.minDistance;
         int64_t const pos = static_cast<int64_t>(drawPosition(total_));
         unsigned const g = findSequence(genomeOffsets_, pos);
         int64_t const localPos = pos - static_cast<int64_t>(genomeOffsets_[g]);
-        int64_t const seqLength = static_cast<int64_t>(length(genomes_[g]));
-        if (localPos < minDistance || localPos > seqLength - minDistance)
-            return false;
-        if (isCloseToNeighbour(placed, pos, minDistance, trace_))
-            return false;
-        if (!isNFreeWindow(genomes_[g], localPos, options_.nFreeMargin))
+        if (!isOpenIndelPosition(genomes_, options_, placed, pos, g, localPos, trace_))
             return false;
         int size = 0;
         if (!drawSize(size))

@@ -6,7 +6,8 @@
 #include <iostream>
 #include <iterator>
 
-#include "simulation/placement.h"
+#include "simulation/exact_placement.h"
+#include "simulation/indel_sampling_ranges.h"
 #include "simulation/template_thinning.h"
 
 namespace seqan {
@@ -49,7 +50,8 @@ public:
 
     TemplateSampler(String<IndelInfo> const & templates, TGenome const & genomes, TGenomeOffsets const & genomeOffsets,
                     TOptions const & options, Trace const & trace) :
-        templates_(templates), genomes_(genomes), genomeOffsets_(genomeOffsets), options_(options), trace_(trace)
+        templates_(templates), genomes_(genomes), genomeOffsets_(genomeOffsets), options_(options), trace_(trace),
+        total_(back(genomeOffsets))
     {}
 
     TTrials trials(uint64_t count) const { return TrialBudget(count); }
@@ -59,6 +61,11 @@ public:
         trace_(2, [&](std::ostream & out) { out << "Trial" << trials.trials() << "\t" << std::flush; });
         trace_.keys(placed);
         IndelInfo const & drawn = templates_[drawBelow(length(templates_))];
+        if (movesToNovelPosition())
+        {
+            indel = drawn;
+            return moveToDrawnPosition(key, indel, placed);
+        }
         int64_t const pos = static_cast<int64_t>(genomeOffsets_[drawn.genomeId] + drawn.originalPos);
         if (placed.count(pos) != 0)
             return false;
@@ -80,12 +87,72 @@ public:
         trace_(2, [&](std::ostream & out) { out << "randPos = " << static_cast<uint64_t>(key) << std::endl; });
     }
 
+    // Function movesToNovelPosition(): whether a sampled template goes to a drawn position (--novel-fraction);
+    // no draw without the option.
+    bool movesToNovelPosition() const
+    {
+        return options_.novelFraction > 0 && drawFraction() < options_.novelFraction;
+    }
+
+    // Function moveToDrawnPosition(): the indel at a uniform position, checked as a drawn one is: the position
+    // rules of the size buckets, an N-free window at a deletion's end, its sequence and the region rules. A
+    // deletion keeps its size, an insertion its letters.
+    bool moveToDrawnPosition(int64_t & key, IndelInfo & indel, TIndelInfos const & placed) const
+    {
+        int64_t const pos = static_cast<int64_t>(drawPosition(total_));
+        unsigned const g = findSequence(genomeOffsets_, pos);
+        int64_t const localPos = pos - static_cast<int64_t>(genomeOffsets_[g]);
+        if (!isOpenIndelPosition(genomes_, options_, placed, pos, g, localPos, trace_))
+            return false;
+        indel.genomeId = g;
+        indel.originalPos = static_cast<unsigned>(localPos);
+        if (indel.size > 0 && !isNFreeWindow(genomes_[g], localPos + indel.size, options_.nFreeMargin))
+            return false;
+        if (!fitsItsSequence(indel, length(genomes_[g])) || !inRegions(options_.regions, indel))
+            return false;
+        key = pos;
+        return true;
+    }
+
+    // Function placeInFileOrder(): the rules of a run that places every template: its own position (or a drawn
+    // one, tried until one passes), which must be free, fit its sequence, have an N-free window, meet the
+    // region rules and, with the genotype assigned there, not cut into a placed indel of its haplotypes.
+    bool placeInFileOrder(int64_t & key, IndelInfo & indel, TIndelInfos const & placed) const
+    {
+        if (movesToNovelPosition())
+        {
+            IndelInfo const kept = indel;
+            for (unsigned trial = 0; trial < kNovelTrials; ++trial)
+            {
+                indel = kept;
+                if (!moveToDrawnPosition(key, indel, placed))
+                    continue;
+                assignGenotype(indel, options_);
+                if (!overlapsPlacedIndel(placed, key, indel, options_.diploid))
+                    return true;
+            }
+            return false;
+        }
+        key = static_cast<int64_t>(genomeOffsets_[indel.genomeId] + indel.originalPos);
+        if (placed.count(key) != 0 || !fitsItsSequence(indel, length(genomes_[indel.genomeId])))
+            return false;
+        if (!isNFreeWindow(genomes_[indel.genomeId], indel.originalPos, options_.nFreeMargin))
+            return false;
+        if (!inRegions(options_.regions, indel))
+            return false;
+        assignGenotype(indel, options_);
+        return !overlapsPlacedIndel(placed, key, indel, options_.diploid);
+    }
+
 private:
+    static constexpr unsigned kNovelTrials = 100000;  // draws for a template moved to a novel position
+
     String<IndelInfo> const & templates_;
     TGenome const & genomes_;
     TGenomeOffsets const & genomeOffsets_;
     TOptions const & options_;
     Trace const & trace_;
+    uint64_t total_;
 };
 
 // Function sampleIndelsFromTemplates(): thins the templates to the bucket weights when buckets are given, and
@@ -111,6 +178,14 @@ bool sampleIndelsFromTemplates(TIndelInfos & indelInfos, String<IndelInfo> & tem
     if (length(templateIndels) == 0)
         return false;
     TemplateSampler<TGenome, TOptions> sampler(templateIndels, genomes, genomeOffsets, options, trace);
+    if (placesEveryTemplate(options, options.numIndels, length(templateIndels)))
+    {
+        uint64_t const placed = placeEveryTemplate(indelInfos, templateIndels,
+            [&](int64_t & key, IndelInfo & indel, TIndelInfos const & map) {
+                return sampler.placeInFileOrder(key, indel, map);
+            });
+        return placed >= options.numIndels;
+    }
     return placeVariants(indelInfos, options.numIndels, sampler, options, trace,
                          options.summary != nullptr ? &options.summary->indelTrials : nullptr);
 }

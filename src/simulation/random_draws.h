@@ -108,7 +108,8 @@ void drawZygosity(TVariant & variant, double homFraction)
 }
 
 // Function assignGenotype(): the haplotypes of a placed variant in a diploid run. The first rule that applies
-// wins: a sequence with one haplotype carries it there alone; then the homozygous share when given; then the
+// wins: a sequence with one haplotype carries it there alone; then a genotype kept from the template (an
+// unphased heterozygous one goes to A or B with equal chance); then the homozygous share when given; then the
 // draw of a third each.
 template <typename TVariant, typename TOptions>
 void assignGenotype(TVariant & variant, TOptions const & options)
@@ -120,6 +121,15 @@ void assignGenotype(TVariant & variant, TOptions const & options)
         variant.inHaplotypeA = true;
         variant.inHaplotypeB = false;
         variant.heterozygous = false;
+        return;
+    }
+    if (variant.genotype == KeptGenotype::Given)
+        return;
+    if (variant.genotype == KeptGenotype::EitherHaplotype)
+    {
+        variant.inHaplotypeA = drawFraction() < 0.5;
+        variant.inHaplotypeB = !variant.inHaplotypeA;
+        variant.heterozygous = true;
         return;
     }
     if (options.homFraction >= 0)

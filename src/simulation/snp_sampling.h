@@ -108,6 +108,20 @@ public:
 
     bool candidate(int64_t & key, SnpInfo & snp, TSnpInfos const & placed, TTrials const &)
     {
+        unsigned source = 0;
+        snp = SnpInfo();
+        if (!drawSnpPosition(key, snp, source, placed))
+            return false;
+        snp.base = drawNewBase(source);
+        return true;
+    }
+
+    void placing(int64_t) const {}
+
+    // Function drawSnpPosition(): a uniform position that is free, not an N, inside an N-free window and allowed
+    // by the region rules, written into key and snp, with the source base's ordinal.
+    bool drawSnpPosition(int64_t & key, SnpInfo & snp, unsigned & source, TSnpInfos const & placed) const
+    {
         uint64_t const pos = drawPosition(total_);
         if (placed.count(static_cast<int64_t>(pos)) != 0)
             return false;
@@ -115,20 +129,22 @@ public:
         uint64_t const localPos = pos - genomeOffsets_[g];
         if (!isNFreeWindow(genomes_[g], static_cast<int64_t>(localPos), options_.nFreeMargin))
             return false;
-        unsigned const source = ordValue(genomes_[g][localPos]);
+        source = ordValue(genomes_[g][localPos]);
         if (source == 4)
             return false;  // a SNP on an N would be a wrong truth record
         if (options_.regions.active() && !options_.regions.allows(g, localPos, localPos + 1))
             return false;
-        snp = SnpInfo();
         snp.genomeId = g;
         snp.originalPos = static_cast<unsigned>(localPos);
-        snp.base = Dna5(options_.titv > 0 ? drawSubstitution(source, options_.titv) : drawOtherBase(source));
         key = static_cast<int64_t>(pos);
         return true;
     }
 
-    void placing(int64_t) const {}
+    // Function drawNewBase(): one of the three bases the source base is not, uniformly or by the ratio.
+    Dna5 drawNewBase(unsigned source) const
+    {
+        return Dna5(options_.titv > 0 ? drawSubstitution(source, options_.titv) : drawOtherBase(source));
+    }
 
 private:
     TGenome const & genomes_;
