@@ -182,6 +182,21 @@ void appendArray(std::string & out, std::vector<uint64_t> const & values)
 // Function bucketWeights(): the share of indels each bucket asks for, summing to 1, as the samplers use them: the
 // weights given, scaled to sum 1, or equal weights when none are given. A run without indels never scales them,
 // so it is done here.
+// Function appendTemplateCounts(): what became of a template file's lines; a VCF or BCF file adds the alleles
+// and records it skipped.
+void appendTemplateCounts(std::string & out, TemplateCounts const & t)
+{
+    out += "{\"read\": " + std::string(t.read ? "true" : "false") + ", \"accepted\": " + std::to_string(t.accepted) +
+           ", \"dropped\": {\"unknown_sequence\": " + std::to_string(t.unknownSequence) +
+           ", \"past_sequence_end\": " + std::to_string(t.pastEnd) + ", \"cut_short\": " +
+           std::to_string(t.cutShort) + ", \"thinned\": " + std::to_string(t.thinnedAway);
+    if (t.vcf)
+        out += ", \"symbolic\": " + std::to_string(t.symbolic) + ", \"breakend\": " + std::to_string(t.breakend) +
+               ", \"spanning_deletion\": " + std::to_string(t.spanningDeletion) +
+               ", \"ref_mismatch\": " + std::to_string(t.refMismatch);
+    out += "}}";
+}
+
 std::vector<double> bucketWeights(TessiroOptions<IndelCheck> const & options)
 {
     size_t const n = length(options.ranges);
@@ -240,12 +255,13 @@ std::string summaryJson(PackedGenome const & genome, TIndelInfos const & indelIn
            ", \"transversions\": " + std::to_string(counts.transversions) + "}";
     out += ",\n  \"trials\": {\"indels\": " + std::to_string(summary.indelTrials) +
            ", \"snps\": " + std::to_string(summary.snpTrials) + "}";
-    TemplateCounts const & t = summary.templates;
-    out += ",\n  \"templates\": {\"read\": " + std::string(t.read ? "true" : "false") +
-           ", \"accepted\": " + std::to_string(t.accepted) + ", \"dropped\": {\"unknown_sequence\": " +
-           std::to_string(t.unknownSequence) + ", \"past_sequence_end\": " + std::to_string(t.pastEnd) +
-           ", \"cut_short\": " + std::to_string(t.cutShort) + ", \"thinned\": " + std::to_string(t.thinnedAway) +
-           "}}";
+    out += ",\n  \"templates\": ";
+    appendTemplateCounts(out, summary.templates);
+    if (summary.snpTemplates.read)
+    {
+        out += ",\n  \"snp_templates\": ";
+        appendTemplateCounts(out, summary.snpTemplates);
+    }
     out += ",\n  \"vcf\": ";
     out += summary.vcfWritten ? "{\"records\": " + std::to_string(summary.vcfRecords) + ", \"changes\": " +
                                     std::to_string(summary.vcfChanges) + "}"
@@ -307,6 +323,8 @@ void printSummaryLines(std::ostream & out, PackedGenome const & genome, TIndelIn
         out << "Templates: " << summary.templates.accepted << " read; dropped " << summary.templates.unknownSequence
             << " of unknown sequences, " << summary.templates.pastEnd << " past their sequence's end, "
             << summary.templates.cutShort << " cut short, " << summary.templates.thinnedAway << " thinned.\n";
+    if (summary.snpTemplates.read)
+        out << "SNP templates: " << summary.snpTemplates.accepted << " read.\n";
     if (summary.vcfWritten)
         out << "VCF: " << summary.vcfRecords << " records holding " << summary.vcfChanges << " changes.\n";
     out << "Seconds:";
