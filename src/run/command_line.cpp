@@ -1,6 +1,7 @@
 #include "run/command_line.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <string>
 
@@ -12,6 +13,9 @@ namespace {
 
 // The seed goes to srand(), which takes an unsigned int.
 int64_t const kLargestSeed = 4294967295;
+
+// The NAME line of the man page, the html title and the CTD description.
+char const * const kOneLineDescription = "implant simulated indels and SNPs into a genome and write their truth files";
 
 // How an option shows its range and default: given with setMinValue(), setMaxValue() and setDefaultValue(),
 // the parser checks them and ends the help text with " In range [min..max]." and " Default: value.". A range
@@ -161,6 +165,22 @@ std::string checkModelOptions(RunSettings const & settings, bool titvGiven)
     return std::string();
 }
 
+// Function readSeed(): the --seed value into settings, or why it is refused.
+std::string readSeed(RunSettings & settings, ArgumentParser const & parser)
+{
+    settings.seedGiven = isSet(parser, "seed");
+    if (!settings.seedGiven)
+        return std::string();
+    int64_t seed = 0;
+    getOptionValue(seed, parser, "seed");
+    // The parser takes no maximum for 64-bit options, so the range is checked here, in the parser's words.
+    if (seed < 0 || seed > kLargestSeed)
+        return "the given value '" + getArgumentValue(getOption(parser, "seed"), 0) +
+               "' is not in the interval [0:" + std::to_string(kLargestSeed) + "]";
+    settings.seed = static_cast<unsigned>(seed);
+    return std::string();
+}
+
 }  // namespace
 
 ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** argv)
@@ -170,10 +190,10 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
 
     ArgumentParser parser("tessiro");
     setupArgumentParser(parser, settings.options);
-    // The NAME line of the man page, the html title and the CTD description. The help and the short help
-    // keep their first line, the bare name, which scripts compare.
+    // Only the exported pages get the one-line description: the help and the short help keep their first
+    // line, the bare name, which scripts compare.
     if (asksForExportedHelp(argc, argv))
-        setShortDescription(parser, "implant simulated indels and SNPs into a genome and write their truth files");
+        setShortDescription(parser, kOneLineDescription);
     ArgumentParser::ParseResult result = parse(parser, argc, argv, std::cout, std::cerr);
     if (result != ArgumentParser::PARSE_OK)
     {
@@ -213,23 +233,10 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
         options.verbosity = std::max(options.verbosity, 1);
     if (isSet(parser, "vverbose"))
         options.verbosity = std::max(options.verbosity, 3);
-    settings.seedGiven = isSet(parser, "seed");
-    if (settings.seedGiven)
-    {
-        int64_t seed = 0;
-        getOptionValue(seed, parser, "seed");
-        // The parser takes no maximum for 64-bit options, so the range is checked here, in the parser's words.
-        if (seed < 0 || seed > kLargestSeed)
-        {
-            std::cerr << "tessiro: the given value '" << getArgumentValue(getOption(parser, "seed"), 0) << "' is not in the interval [0:" << kLargestSeed
-                      << "]" << std::endl;
-            std::cerr << "Exiting ..." << std::endl;
-            return ParseOutcome{false, 1};
-        }
-        settings.seed = static_cast<unsigned>(seed);
-    }
 
-    std::string const refusal = checkModelOptions(settings, isSet(parser, "titv"));
+    std::string refusal = readSeed(settings, parser);
+    if (refusal.empty())
+        refusal = checkModelOptions(settings, isSet(parser, "titv"));
     if (!refusal.empty())
     {
         std::cerr << "tessiro: " << refusal << std::endl;
