@@ -96,7 +96,8 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
     addLine(parser, "Variant Model Options:");
     addOption(parser, ArgParseOption("", "hom-fraction",
                                      "Diploid: the share of variants on both haplotypes; the others go to A or B "
-                                     "with equal chance. Default: a third each on A, on B and on both.",
+                                     "with equal chance." +
+                                         shownDefault("a third each on A, on B and on both"),
                                      ArgParseArgument::DOUBLE));
     setMinValue(parser, "hom-fraction", "0");
     setMaxValue(parser, "hom-fraction", "1");
@@ -140,8 +141,8 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
                                      ArgParseArgument::OUTPUT_FILE));
     addOption(parser, ArgParseOption("", "strict",
                                      "End with status 3, after every file is written, when fewer variants were "
-                                     "placed than asked"));
-    addOption(parser, ArgParseOption("q", "quiet", "No progress bar (one is shown on a terminal otherwise)"));
+                                     "placed than asked."));
+    addOption(parser, ArgParseOption("q", "quiet", "No progress bar (one is shown on a terminal otherwise)."));
     addOption(parser, ArgParseOption("v", "verbose", "verbose mode"));
     addOption(parser, ArgParseOption("vv", "vverbose", "very verbose mode"));
 
