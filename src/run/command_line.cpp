@@ -1,9 +1,51 @@
 #include "run/command_line.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
+#include <string>
+
+#include "run/help_sections.h"
 
 namespace seqan {
+
+namespace {
+
+// The seed goes to srand(), which takes an unsigned int.
+int64_t const kLargestSeed = 4294967295;
+
+// The NAME line of the man page, the html title and the CTD description.
+char const * const kOneLineDescription = "implant simulated indels and SNPs into a genome and write their truth files";
+
+// How an option shows its range and default: given with setMinValue(), setMaxValue() and setDefaultValue(),
+// the parser checks them and ends the help text with " In range [min..max]." and " Default: value.". A range
+// the parser cannot hold (a 64-bit maximum, checked after parsing) or a default that is no value (the clock,
+// none) ends the help text with the same words through shownRange() and shownDefault().
+std::string shownRange(std::string const & low, std::string const & high)
+{
+    return " In range [" + low + ".." + high + "].";
+}
+
+std::string shownDefault(std::string const & what)
+{
+    return " Default: " + what + ".";
+}
+
+// Function asksForExportedHelp(): whether the command line asks for the man, html or txt page or the CTD.
+bool asksForExportedHelp(int argc, char const ** argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string const word(argv[i]);
+        for (std::string const option : {"--export-help", "--write-ctd"})
+            if (word.compare(0, option.size(), option) == 0 &&
+                (word.size() == option.size() || word[option.size()] == '='))
+                return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> const & options)
 {
@@ -34,16 +76,18 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
                                      ArgParseArgument::INPUT_FILE));
     addOption(parser, ArgParseOption("", "weighted-ranges",
                                      "File of indel size buckets with weights, one \"begin end weight\" a line, in "
-                                     "place of -r: a bucket is drawn by its weight instead of all alike",
+                                     "place of -r: a bucket is drawn by its weight instead of all alike." +
+                                         shownDefault("none"),
                                      ArgParseArgument::INPUT_FILE));
     addOption(parser, ArgParseOption("d", "diploid", "Simulate two haplotypes"));
     addOption(parser, ArgParseOption("s", "seed",
                                      "Seed of the random number generator; a run with the same seed and "
-                                     "inputs is repeated exactly. Default: taken from the clock.",
+                                     "inputs is repeated exactly." +
+                                         shownRange("0", std::to_string(kLargestSeed)) +
+                                         shownDefault("taken from the clock"),
                                      ArgParseArgument::INT64));
-    setMinValue(parser, "seed", "0");
     addOption(parser, ArgParseOption("t", "threads",
-                                     "Threads for loading and writing; every output is the same for every number",
+                                     "Threads for loading and writing; every output is the same for every number.",
                                      ArgParseArgument::INTEGER));
     setMinValue(parser, "threads", "1");
     setMaxValue(parser, "threads", "256");
@@ -52,23 +96,28 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
     addLine(parser, "Variant Model Options:");
     addOption(parser, ArgParseOption("", "hom-fraction",
                                      "Diploid: the share of variants on both haplotypes; the others go to A or B "
-                                     "with equal chance. Default: a third each on A, on B and on both.",
+                                     "with equal chance." +
+                                         shownDefault("a third each on A, on B and on both"),
                                      ArgParseArgument::DOUBLE));
     setMinValue(parser, "hom-fraction", "0");
     setMaxValue(parser, "hom-fraction", "1");
     addOption(parser, ArgParseOption("", "haploid",
                                      "Diploid: sequences with one haplotype, written once as simA (chrX and chrY of "
                                      "a male genome, chrM, plasmids): names separated by commas, or @FILE with one "
-                                     "name a line",
+                                     "name a line." +
+                                         shownDefault("none, every sequence has two haplotypes"),
                                      ArgParseArgument::STRING));
     addOption(parser, ArgParseOption("", "titv",
-                                     "Transitions per transversion of the SNPs, greater than 0. Default: the new "
-                                     "base drawn uniformly among the other three (0.5)",
+                                     "Transitions per transversion of the SNPs, greater than 0." +
+                                         shownDefault("the new base drawn uniformly among the other three (0.5)"),
                                      ArgParseArgument::DOUBLE));
     addOption(parser, ArgParseOption("", "include",
-                                     "BED file (gzip allowed): variants are placed only inside its intervals",
+                                     "BED file (gzip allowed): variants are placed only inside its intervals." +
+                                         shownDefault("none, the whole genome"),
                                      ArgParseArgument::INPUT_FILE));
-    addOption(parser, ArgParseOption("", "exclude", "BED file (gzip allowed): variants never touch its intervals",
+    addOption(parser, ArgParseOption("", "exclude",
+                                     "BED file (gzip allowed): variants never touch its intervals." +
+                                         shownDefault("none"),
                                      ArgParseArgument::INPUT_FILE));
     addLine(parser, "");
     addLine(parser, "Known Variant Options:");
@@ -102,18 +151,22 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
                                      ArgParseArgument::OUTPUT_FILE));
     addOption(parser, ArgParseOption("", "callable-bed",
                                      "Output filename for a BED file of the regions where variants could have been "
-                                     "placed (no N, included, not excluded)",
+                                     "placed (no N, included, not excluded)." +
+                                         shownDefault("none"),
                                      ArgParseArgument::OUTPUT_FILE));
     addOption(parser, ArgParseOption("", "summary",
                                      "Output filename for a JSON summary of the run (what was asked, placed and "
-                                     "counted); - prints the counts as a few lines on standard error",
+                                     "counted); - prints the counts as a few lines on standard error." +
+                                         shownDefault("none"),
                                      ArgParseArgument::OUTPUT_FILE));
     addOption(parser, ArgParseOption("", "strict",
                                      "End with status 3, after every file is written, when fewer variants were "
-                                     "placed than asked"));
-    addOption(parser, ArgParseOption("q", "quiet", "No progress bar (one is shown on a terminal otherwise)"));
+                                     "placed than asked."));
+    addOption(parser, ArgParseOption("q", "quiet", "No progress bar (one is shown on a terminal otherwise)."));
     addOption(parser, ArgParseOption("v", "verbose", "verbose mode"));
     addOption(parser, ArgParseOption("vv", "vverbose", "very verbose mode"));
+
+    addHelpSections(parser);
 }
 
 namespace {
@@ -140,6 +193,22 @@ std::string checkModelOptions(RunSettings const & settings, bool titvGiven)
     return std::string();
 }
 
+// Function readSeed(): the --seed value into settings, or why it is refused.
+std::string readSeed(RunSettings & settings, ArgumentParser const & parser)
+{
+    settings.seedGiven = isSet(parser, "seed");
+    if (!settings.seedGiven)
+        return std::string();
+    int64_t seed = 0;
+    getOptionValue(seed, parser, "seed");
+    // The parser takes no maximum for 64-bit options, so the range is checked here (the words of 1.0's check
+    // of the maximum, which scripts may compare).
+    if (seed < 0 || seed > kLargestSeed)
+        return "the value of option --seed must lie in [0.." + std::to_string(kLargestSeed) + "].";
+    settings.seed = static_cast<unsigned>(seed);
+    return std::string();
+}
+
 }  // namespace
 
 ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** argv)
@@ -149,6 +218,10 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
 
     ArgumentParser parser("tessiro");
     setupArgumentParser(parser, settings.options);
+    // Only the exported pages get the one-line description: the help and the short help keep their first
+    // line, the bare name, which scripts compare.
+    if (asksForExportedHelp(argc, argv))
+        setShortDescription(parser, kOneLineDescription);
     ArgumentParser::ParseResult result = parse(parser, argc, argv, std::cout, std::cerr);
     if (result != ArgumentParser::PARSE_OK)
     {
@@ -192,22 +265,10 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
         options.verbosity = std::max(options.verbosity, 1);
     if (isSet(parser, "vverbose"))
         options.verbosity = std::max(options.verbosity, 3);
-    settings.seedGiven = isSet(parser, "seed");
-    if (settings.seedGiven)
-    {
-        int64_t seed = 0;
-        getOptionValue(seed, parser, "seed");
-        // The parser takes no maximum for 64-bit options, so the unsigned range is checked here.
-        if (seed > int64_t(4294967295u))
-        {
-            std::cerr << "tessiro: the value of option --seed must lie in [0..4294967295]." << std::endl;
-            std::cerr << "Exiting ..." << std::endl;
-            return ParseOutcome{false, 1};
-        }
-        settings.seed = static_cast<unsigned>(seed);
-    }
 
-    std::string const refusal = checkModelOptions(settings, isSet(parser, "titv"));
+    std::string refusal = readSeed(settings, parser);
+    if (refusal.empty())
+        refusal = checkModelOptions(settings, isSet(parser, "titv"));
     if (!refusal.empty())
     {
         std::cerr << "tessiro: " << refusal << std::endl;

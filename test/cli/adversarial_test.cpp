@@ -260,7 +260,7 @@ TEST_F(AdversarialTest, OptionNumbersOutOfRangeAreRefusedByName)
         {"-n with trailing letters", "-n 5abc", 1, "the given value '5abc' cannot be casted to integer"},
         {"-ns negative", "-ns -5", 1, "the given value '-5' is not in the interval [0:+inf]"},
         {"-ns beyond int", "-ns 4294967296", 1, "the given value '4294967296' cannot be casted to integer"},
-        {"-s negative", "-s -1", 1, "the given value '-1' is not in the interval [0:+inf]"},
+        {"-s negative", "-s -1", 1, "the value of option --seed must lie in [0..4294967295]"},
         {"-s beyond 32 bits", "-s 4294967296", 1, "the value of option --seed must lie in [0..4294967295]"},
         {"-s beyond 64 bits", "-s 99999999999999999999", 1, "cannot be casted to int64"},
         {"-s at its largest", "-s 4294967295", 0, ""},

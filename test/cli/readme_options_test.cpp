@@ -88,10 +88,15 @@ std::vector<HelpOption> parseHelp(std::string const & help)
     std::vector<HelpOption> options;
     size_t optionIndent = 0;
     bool inDescription = false;  // the lines below an option, indented deeper, until a blank line
+    bool inOptions = false;      // under the OPTIONS heading; the sections after it name options in their terms
     for (std::string const & line : splitLines(help))
     {
         size_t indent = indentOf(line);
         bool blank = indent == line.size();
+        if (!blank && indent == 0)
+            inOptions = line == "OPTIONS";
+        if (!inOptions)
+            continue;
         if (inDescription && !blank && indent > optionIndent)
         {
             options.back().description += trim(line) + " ";
