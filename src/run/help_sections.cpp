@@ -24,6 +24,8 @@ HelpItem const kInputFiles[] = {
     {"-i FILE", "Known indels: lines of nine tab-separated columns as in OUTPUT.info (1-based start and end, "
                 "ID= first, size= and duplication attributes), plain or gzip, or a VCF, VCF.gz or BCF; the "
                 "format is told by the content."},
+    {"--snp-templates FILE", "Known SNPs: a VCF, VCF.gz or BCF; every primitive SNP of its records (merged and "
+                             "multi-allelic ones too) is a template. -i may name the same file."},
     {"--include FILE, --exclude FILE", "BED, plain or gzip: sequence name, 0-based start, end (half-open); "
                                        "further columns are ignored."},
     {"--haploid @FILE", "One sequence name a line."},
@@ -72,6 +74,9 @@ HelpItem const kExamples[] = {
      "chrM with one haplotype."},
     {"tessiro -n 0 -ns 500 -s 5 --callable-bed callable.bed -o snps.fa examples/genome.fa",
      "SNPs alone, and the BED of where they could go."},
+    {"tessiro -d -i diploid.vcf --snp-templates diploid.vcf --keep-genotypes -n 20 -ns 50 -o replay.fa "
+     "examples/genome.fa",
+     "The diploid run replayed from its VCF, whatever the seed: replay.fa is diploid.fa, byte for byte."},
 };
 
 HelpItem const kExitStatuses[] = {
