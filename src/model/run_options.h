@@ -44,11 +44,12 @@ struct TessiroOptions
     RunSummary * summary;                // counts for --summary; null: none kept
     std::string nameSuffixA;             // appended to a source name to name its haplotype A (or haploid) record
     std::string nameSuffixB;             // the same for haplotype B
+    bool hapPositions;                   // --hap-positions: the info files give posA= and posB= after simPos
 
     TessiroOptions() :
         numIndels(100), numSnps(0), minDistance(60), duplicationProb(0.5), nFreeMargin(10),
         diploid(false), verbosity(0), threads(1), homFraction(-1), titv(0), summary(nullptr),
-        nameSuffixA("simA"), nameSuffixB("simB")
+        nameSuffixA("simA"), nameSuffixB("simB"), hapPositions(false)
     {}
 };
 
