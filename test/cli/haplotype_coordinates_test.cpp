@@ -425,3 +425,68 @@ TEST_P(HaplotypeCoordinates, HaplotypePositionsReplayOntoTheSourceAndLeaveTheRes
 
 INSTANTIATE_TEST_SUITE_P(Seeds, HaplotypeCoordinates, ::testing::ValuesIn(coordinateCases()),
                          [](::testing::TestParamInfo<CoordinateCase> const & info) { return describe(info.param); });
+
+// The chain files follow the rules of every output: refused before anything is written when one names an input or
+// another output, status 1 naming the file when one cannot be written (the other outputs are still written).
+TEST_F(CliTest, ChainOutputsFollowTheOutputRules)
+{
+    std::string const genome = ">chr1\n" + std::string(200, 'A') + std::string(200, 'C') + "\n";
+    write("g.fa", genome);
+    write("r.txt", "-3 -1\n1 4\n");
+    write("x.A.chain", genome);
+    struct Refusal
+    {
+        char const * label;
+        char const * options;
+        char const * message;
+    };
+    Refusal const refusals[] = {
+        {"haplotype A's chain over the genome", "-r r.txt --chain x x.A.chain",
+         "The chain output x.A.chain is the same file as the genome file x.A.chain. Exiting...\n"},
+        {"haplotype B's chain over the FASTA", "-r r.txt -d --chain sim -o sim.B.chain g.fa",
+         "The chain output sim.B.chain is the same file as the simulated genome output sim.B.chain. Exiting...\n"},
+        {"a chain over the VCF", "-r r.txt --chain t -ov t.A.chain g.fa",
+         "The chain output t.A.chain is the same file as the VCF output t.A.chain. Exiting...\n"},
+        {"a chain over the ranges file", "-r r.A.chain --chain r g.fa",
+         "The chain output r.A.chain is the same file as the ranges file r.A.chain. Exiting...\n"},
+    };
+    write("r.A.chain", "-3 -1\n1 4\n");
+    for (Refusal const & c : refusals)
+    {
+        SCOPED_TRACE(c.label);
+        RunResult r = run(std::string("-n 2 -s 1 ") + c.options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(read("x.A.chain"), genome);
+        EXPECT_EQ(read("r.A.chain"), "-3 -1\n1 4\n");
+        EXPECT_FALSE(exists("sim.A.chain"));
+        EXPECT_FALSE(exists("t.B.chain"));
+    }
+
+    struct Failure
+    {
+        char const * label;
+        char const * options;
+        std::vector<char const *> messages;
+    };
+    Failure const failures[] = {
+        {"a missing directory", "--chain nodir/lift",
+         {"\nFailed to open output file nodir/lift.A.chain: No such file or directory\n"}},
+        {"below a regular file, both haplotypes", "-d --chain g.fa/lift",
+         {"\nFailed to open output file g.fa/lift.A.chain: Not a directory\n",
+          "\nFailed to open output file g.fa/lift.B.chain: Not a directory\n"}},
+        {"a full device", "--chain full -ov full.vcf", {"\nFailed to write output file full.A.chain"}},
+    };
+    ASSERT_EQ(symlink("/dev/full", path("full.A.chain").c_str()), 0);
+    for (Failure const & c : failures)
+    {
+        SCOPED_TRACE(c.label);
+        RunResult r = run(std::string("-r r.txt -n 2 -ns 2 -s 1 -o sim.fa ") + c.options + " g.fa");
+        EXPECT_EQ(r.status, 1);
+        for (char const * message : c.messages)
+            EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_TRUE(exists("sim.fa.snp.info")) << "the other outputs are still written";
+        std::remove(path("sim.fa.snp.info").c_str());
+    }
+    EXPECT_EQ(read("g.fa"), genome);
+}
