@@ -121,6 +121,7 @@ KNOWN_CASES+=" load_t4 loadgz_t4 haploid_t4 diploid_t4 vcf_t4 haploid_gz diploid
 KNOWN_CASES+=" haploid_pipe diploid_pipe haploid_pipe_t4 diploid_pipe_t4"
 KNOWN_CASES+=" haploid_summary diploid_hom haploid_titv haploid_weighted haploid_include haploid_exclude"
 KNOWN_CASES+=" haploid_callable haploid_exclude_callable snp1 snp1_exclude"
+KNOWN_CASES+=" diploid_chain"
 # Each case sets: the command as an array (CMD), where its standard output goes (STDOUT: a file, /dev/null,
 # or empty for a file out/<case>.stdout that is searched for messages), the exit status it should end with
 # and a message it must print (empty: none). SHOW is the command as the table shows it, the data directory
@@ -177,6 +178,8 @@ case_command() {
                        "${outputs[@]}" --callable-bed "$OUT/$name.bed") ;;
         haploid_exclude_callable) CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" --exclude "$BED"
                        -s "$SEED" "${threads[@]}" "${outputs[@]}" --callable-bed "$OUT/$name.bed") ;;
+        diploid_chain) CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -d -s "$SEED" "${threads[@]}"
+                       "${outputs[@]}" --chain "$OUT/$name" --hap-positions) ;;
         # One SNP and no indel: loading and writing, with and without reading the BED file.
         snp1)     CMD=("$TESSIRO" -n 0 -ns 1 -s "$SEED" "${threads[@]}" "${outputs[@]}") ;;
         snp1_exclude) CMD=("$TESSIRO" -n 0 -ns 1 --exclude "$BED" -s "$SEED" "${threads[@]}" "${outputs[@]}") ;;

@@ -10,9 +10,41 @@
 
 namespace seqan {
 
+// Which haplotype positions the info lines give after simPos (--hap-positions).
+enum class HaplotypePositions
+{
+    None,
+    Haploid,  // posA, the position in the one haplotype
+    Diploid   // posA and posB, for the haplotypes that carry the variant
+};
+
+// Function appendHaplotypePositions(): ";posA=p;posB=q", 1-based, for the haplotypes that carry the variant. The
+// B pass runs last, so simPos is B's position whenever B carries the variant.
+template <typename TVariant>
+void appendHaplotypePositions(std::string & line, TVariant const & variant, HaplotypePositions positions)
+{
+    if (positions == HaplotypePositions::None)
+        return;
+    bool const diploid = positions == HaplotypePositions::Diploid;
+    if (!diploid || variant.inHaplotypeA)
+        line += ";posA=" + std::to_string(variant.simPosA + 1u);
+    if (diploid && variant.inHaplotypeB)
+        line += ";posB=" + std::to_string(variant.simPos + 1u);
+}
+
+// Function haplotypePositionsOf(): what --hap-positions asks of the run's info lines.
+template <typename TOptions>
+HaplotypePositions haplotypePositionsOf(TOptions const & options)
+{
+    if (!options.hapPositions)
+        return HaplotypePositions::None;
+    return options.diploid ? HaplotypePositions::Diploid : HaplotypePositions::Haploid;
+}
+
 // Function formatIndelInfoLine(): the line of the n-th indel; positions are 1-based.
 template <typename TNameSet>
-std::string formatIndelInfoLine(IndelInfo const & indel, TNameSet const & genomeNames, int n)
+std::string formatIndelInfoLine(IndelInfo const & indel, TNameSet const & genomeNames, int n,
+                                HaplotypePositions positions = HaplotypePositions::None)
 {
     bool insertion = indel.size < 1;
     unsigned start = indel.originalPos + 1;
@@ -22,6 +54,7 @@ std::string formatIndelInfoLine(IndelInfo const & indel, TNameSet const & genome
     line += insertion ? "\tsimulated\tinsertion\t" : "\tsimulated\tdeletion\t";
     line += std::to_string(start) + "\t" + std::to_string(end) + "\t.\t+\t.\tID=" + std::to_string(n) +
             ";size=" + std::to_string(indel.size) + ";simPos=" + std::to_string(indel.simPos + 1u);
+    appendHaplotypePositions(line, indel, positions);
     if (indel.duplication)
         line += ";duplication=1";
     line += indel.heterozygous ? ";geno=het\n" : ";geno=homo\n";
@@ -30,13 +63,15 @@ std::string formatIndelInfoLine(IndelInfo const & indel, TNameSet const & genome
 
 // Function formatSnpInfoLine(): the line of the n-th SNP; positions are 1-based.
 template <typename TNameSet>
-std::string formatSnpInfoLine(SnpInfo const & snp, TNameSet const & genomeNames, int n)
+std::string formatSnpInfoLine(SnpInfo const & snp, TNameSet const & genomeNames, int n,
+                              HaplotypePositions positions = HaplotypePositions::None)
 {
     std::string const position = std::to_string(snp.originalPos + 1u);
     auto const & name = genomeNames[snp.genomeId];  // whole, NUL bytes included
     std::string line(toCString(name), length(name));
     line += "\tsimulated\tsnv\t" + position + "\t" + position + "\t.\t+\t.\tID=" + std::to_string(n) +
             ";simPos=" + std::to_string(snp.simPos + 1u);
+    appendHaplotypePositions(line, snp, positions);
     line += snp.heterozygous ? ";geno=het\n" : ";geno=homo\n";
     return line;
 }
@@ -63,8 +98,12 @@ template <typename TOptions, typename TNameSet>
 bool saveIndelInfos(TIndelInfos const & indelInfos, TNameSet const & genomeNames, TOptions const & options,
                     std::string const & genomeFile)
 {
+    HaplotypePositions const positions = haplotypePositionsOf(options);
     return saveInfoFile(indelInfos, genomeNames, indelInfoOutputName(options, genomeFile),
-                        "\nWriting indel infos to ", options.verbosity, formatIndelInfoLine<TNameSet>);
+                        "\nWriting indel infos to ", options.verbosity,
+                        [positions](IndelInfo const & indel, TNameSet const & names, int n) {
+                            return formatIndelInfoLine(indel, names, n, positions);
+                        });
 }
 
 // Function saveSnpInfos(): the SNP info file. Returns false when it could not be written completely.
@@ -72,8 +111,11 @@ template <typename TOptions, typename TNameSet>
 bool saveSnpInfos(TSnpInfos const & snpInfos, TNameSet const & genomeNames, TOptions const & options,
                   std::string const & genomeFile)
 {
+    HaplotypePositions const positions = haplotypePositionsOf(options);
     return saveInfoFile(snpInfos, genomeNames, snpInfoOutputName(options, genomeFile), "\nWriting SNP infos to ",
-                        options.verbosity, formatSnpInfoLine<TNameSet>);
+                        options.verbosity, [positions](SnpInfo const & snp, TNameSet const & names, int n) {
+                            return formatSnpInfoLine(snp, names, n, positions);
+                        });
 }
 
 }  // namespace seqan

@@ -48,11 +48,12 @@ struct TessiroOptions
     double novelFraction;                // the share of sampled templates moved to a drawn position
     std::string nameSuffixA;             // appended to a source name to name its haplotype A (or haploid) record
     std::string nameSuffixB;             // the same for haplotype B
+    bool hapPositions;                   // --hap-positions: the info files give posA= and posB= after simPos
 
     TessiroOptions() :
         numIndels(100), numSnps(0), minDistance(60), duplicationProb(0.5), nFreeMargin(10),
         diploid(false), verbosity(0), threads(1), homFraction(-1), titv(0), summary(nullptr),
-        keepGenotypes(false), novelFraction(0), nameSuffixA("simA"), nameSuffixB("simB")
+        keepGenotypes(false), novelFraction(0), nameSuffixA("simA"), nameSuffixB("simB"), hapPositions(false)
     {}
 };
 

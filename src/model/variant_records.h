@@ -26,6 +26,7 @@ struct IndelInfo
     unsigned genomeId;     // index of the source sequence
     unsigned originalPos;  // 0-based, in the source sequence
     unsigned simPos;       // 0-based, in the simulated sequence; written by the implanting
+    unsigned simPosA;      // 0-based, simPos in haplotype A's (or the haploid) sequence
     int size;              // > 0: deletion of size bases at originalPos; <= 0: insertion of -size bases before it
     bool duplication;      // insertion copies the -size bases before originalPos
     bool inHaplotypeA;
@@ -38,7 +39,7 @@ struct IndelInfo
     KeptGenotype genotype;
 
     IndelInfo() :
-        genomeId(0), originalPos(0), simPos(0), size(0), duplication(false), inHaplotypeA(false),
+        genomeId(0), originalPos(0), simPos(0), simPosA(0), size(0), duplication(false), inHaplotypeA(false),
         inHaplotypeB(false), heterozygous(false), basesGiven(false), genotype(KeptGenotype::None)
     {}
 };
@@ -49,6 +50,7 @@ struct SnpInfo
     unsigned genomeId;     // index of the source sequence
     unsigned originalPos;  // 0-based, in the source sequence
     unsigned simPos;       // 0-based, in the simulated sequence of the haplotype that reports it
+    unsigned simPosA;      // 0-based, simPos in haplotype A's (or the haploid) sequence
     Dna5 base;             // the new base, never N and never the source base
     bool inHaplotypeA;
     bool inHaplotypeB;
@@ -56,7 +58,7 @@ struct SnpInfo
     KeptGenotype genotype;
 
     SnpInfo() :
-        genomeId(0), originalPos(0), simPos(0), base(0), inHaplotypeA(false), inHaplotypeB(false),
+        genomeId(0), originalPos(0), simPos(0), simPosA(0), base(0), inHaplotypeA(false), inHaplotypeB(false),
         heterozygous(false), genotype(KeptGenotype::None)
     {}
 };

@@ -154,6 +154,14 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
                                      "placed (no N, included, not excluded)." +
                                          shownDefault("none"),
                                      ArgParseArgument::OUTPUT_FILE));
+    addOption(parser, ArgParseOption("", "chain",
+                                     "Prefix of the liftover chains from each source sequence to its simulated "
+                                     "records: PREFIX.A.chain and, diploid, PREFIX.B.chain (UCSC chain format). "
+                                     "Default: none",
+                                     ArgParseArgument::OUTPUT_PREFIX));
+    addOption(parser, ArgParseOption("", "hap-positions",
+                                     "The info files give posA= and posB= after simPos: the variant's 1-based "
+                                     "position in each haplotype that carries it"));
     addOption(parser, ArgParseOption("", "summary",
                                      "Output filename for a JSON summary of the run (what was asked, placed and "
                                      "counted); - prints the counts as a few lines on standard error." +
@@ -253,6 +261,8 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
     getOptionValue(settings.excludeBed, parser, "exclude");
     getOptionValue(settings.callableBed, parser, "callable-bed");
     getOptionValue(settings.summaryFile, parser, "summary");
+    getOptionValue(settings.chainPrefix, parser, "chain");
+    options.hapPositions = isSet(parser, "hap-positions");
     settings.strict = isSet(parser, "strict");
     settings.quiet = isSet(parser, "quiet");
     settings.haploidGiven = isSet(parser, "haploid");

@@ -26,6 +26,7 @@ struct RunSettings
     std::string includeBed;     // --include; empty: none
     std::string excludeBed;     // --exclude; empty: none
     std::string callableBed;    // --callable-bed output; empty: none
+    std::string chainPrefix;    // --chain: PREFIX.A.chain (and PREFIX.B.chain) outputs; empty: none
     std::string summaryFile;    // --summary output; "-": lines on standard error; empty: none
     bool strict = false;        // a shortfall ends with status 3
     bool quiet = false;         // no progress bar

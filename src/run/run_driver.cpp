@@ -6,6 +6,7 @@
 
 #include "annotation/bed_reader.h"
 #include "annotation/callable_bed.h"
+#include "annotation/chain_writer.h"
 #include "annotation/info_writers.h"
 #include "annotation/ranges_reader.h"
 #include "annotation/run_summary_writer.h"
@@ -71,6 +72,8 @@ bool writeOutputs(PackedGenome const & genome, TIndelInfos const & indelInfos, T
         run.seed = settings.seed;
         written = saveVcf(genome, indelInfos, snpInfos, options, run) && written;
     }
+    if (!settings.chainPrefix.empty())
+        written = saveChains(genome, indelInfos, options, settings.chainPrefix) && written;
     if (!settings.callableBed.empty())
         written = saveCallableBed(genome, options.regions, settings.callableBed) && written;
     return written;
@@ -117,6 +120,9 @@ std::vector<std::string> plannedOutputs(RunSettings const & settings, std::strin
                                      snpInfoOutputName(options, genomeFile)};
     if (!empty(options.outputVcf))
         outputs.push_back(toCString(options.outputVcf));
+    if (!settings.chainPrefix.empty())
+        for (std::string const & chain : chainOutputNames(settings.chainPrefix, options.diploid))
+            outputs.push_back(chain);
     if (!settings.callableBed.empty())
         outputs.push_back(settings.callableBed);
     if (!settings.summaryFile.empty() && settings.summaryFile != "-")
@@ -137,6 +143,9 @@ std::vector<RunFile> optionFiles(RunSettings const & settings)
         files.push_back({settings.excludeBed, "exclude BED file", false});
     if (settings.haploidGiven && !settings.haploidNames.empty() && settings.haploidNames[0] == '@')
         files.push_back({settings.haploidNames.substr(1), "haploid names file", false});
+    if (!settings.chainPrefix.empty())
+        for (std::string const & chain : chainOutputNames(settings.chainPrefix, settings.options.diploid))
+            files.push_back({chain, "chain output", true});
     if (!settings.callableBed.empty())
         files.push_back({settings.callableBed, "callable BED output", true});
     if (!settings.summaryFile.empty() && settings.summaryFile != "-")

@@ -152,6 +152,7 @@ private:
             indel.simPos = static_cast<unsigned>(simLength_);
             lastOriPos_ = chromosomalPos + indel.size;
             lastDeletionSimPos_ = indel.simPos;
+            keepPositionOfA(indel);
             return true;
         }
         uint64_t insertLength = static_cast<uint64_t>(-static_cast<int64_t>(indel.size));
@@ -162,7 +163,16 @@ private:
         indel.simPos = static_cast<unsigned>(simLength_ + (chromosomalPos - lastOriPos_));
         simLength_ = indel.simPos + insertLength;
         lastOriPos_ = chromosomalPos;
+        keepPositionOfA(indel);
         return true;
+    }
+
+    // simPos ends up as the last pass's position; the A (or haploid) pass keeps its own apart.
+    template <typename TVariant>
+    void keepPositionOfA(TVariant & variant) const
+    {
+        if (haplotype_ != Haplotype::B)
+            variant.simPosA = variant.simPos;
     }
 
     // A homozygous insertion is one allele: the B pass inserts the bases the A pass drew. Known insertions
@@ -188,6 +198,7 @@ private:
             snp.simPos = lastDeletionSimPos_;
         else
             snp.simPos = static_cast<unsigned>(simLength_ + (snp.originalPos - lastOriPos_));
+        keepPositionOfA(snp);
     }
 
     // Appends the rest of the last sequence; sequences without implanted indels take their whole source.

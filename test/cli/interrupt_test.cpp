@@ -261,3 +261,26 @@ TEST_F(InterruptTest, OutputsFinishedBeforeTheSignalStay)
         EXPECT_EQ(read("err"), "\ntessiro: interrupted; not written: v.vcf, c.bed, s.json\n");
     }
 }
+
+TEST_F(InterruptTest, ChainOfHaplotypeAStaysWhenTheSignalComesAtHaplotypeB)
+{
+    // Haplotype B's chain goes into a named pipe nobody reads: the run waits there, after A's chain is complete.
+    write("g.fa", randomGenome(3, 200));
+    write("r.txt", "-10 0\n1 11\n");
+    ASSERT_EQ(mkfifo(path("lift.B.chain").c_str(), 0644), 0);
+    for (Signal const & signal : kSignals)
+    {
+        SCOPED_TRACE(signal.name);
+        writeEarlierFiles({"lift.A.chain", "c.bed"});
+        start({"-d", "-r", "r.txt", "-n", "10", "-s", "1", "-o", "sim.fa", "--chain", "lift", "--callable-bed", "c.bed",
+               "g.fa"});
+        ASSERT_TRUE(waitFor([&] { return read("lift.A.chain") != "earlier lift.A.chain\n"; })) << "status " << status_;
+        EXPECT_TRUE(interrupt(signal.number)) << "status " << status_;
+        EXPECT_EQ(temporaryFiles(), std::vector<std::string>());
+        std::string const chains = read("lift.A.chain");
+        EXPECT_NE(chains.find(" chr2 12000 + "), std::string::npos) << "complete: " << chains;
+        EXPECT_EQ(chains.substr(chains.size() - 2), "\n\n") << chains;
+        expectEarlierFiles({"c.bed"});
+        EXPECT_EQ(read("err"), "\ntessiro: interrupted; not written: lift.B.chain, c.bed\n");
+    }
+}

@@ -327,6 +327,7 @@ TEST_F(ReadmeOptionsTest, TableGivesEachOptionTheValueKindAndDefaultOfTheHelp)
 
         std::string helpKind = option.valueType.empty()                           ? "flag"
                                : option.valueType.find("FILE") != std::string::npos ? "file"
+                               : option.valueType == "OUTPUT_PREFIX"               ? "file"
                                : option.valueType.compare(0, 3, "INT") == 0        ? "integer"
                                : option.valueType == "DOUBLE"                      ? "number"
                                : option.valueType == "STRING"                      ? "text"
