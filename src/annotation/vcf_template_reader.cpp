@@ -188,7 +188,7 @@ public:
             int const status = bcf_read(vcf_.file, vcf_.header, vcf_.record);
             if (status == -1)
                 return true;
-            if (status < -1 || invalidContig())
+            if (status < -1 || malformed())
             {
                 std::cerr << "Template file " << path_ << ": htslib cannot parse ";
                 if (text)
@@ -204,15 +204,18 @@ public:
     }
 
 private:
-    bool invalidContig() const
+    // Function malformed(): a record htslib read without complaint that names no contig of the header or holds
+    // no REF (a line of too few columns).
+    bool malformed()
     {
-        return vcf_.record->rid < 0 || vcf_.record->rid >= vcf_.header->n[BCF_DT_CTG];
+        bcf1_t * record = vcf_.record;
+        return record->rid < 0 || record->rid >= vcf_.header->n[BCF_DT_CTG] || bcf_unpack(record, BCF_UN_STR) != 0 ||
+               record->n_allele < 1;
     }
 
     void readRecord(std::vector<KnownChange> & changes, VcfTemplateCounts & counts)
     {
         bcf1_t * record = vcf_.record;
-        bcf_unpack(record, BCF_UN_STR);
         int const genomeId = sequences_.genomeOf(vcf_.header, record->rid);
         if (genomeId < 0)
         {
@@ -394,7 +397,8 @@ bool openVcf(VcfHandles & handles, char const * path, std::string const & sample
     htsFormat const & format = handles.file->format;
     if (format.format != vcf && format.format != bcf)
     {
-        std::cerr << "Template file " << path << " is neither VCF nor BCF." << std::endl;
+        std::cerr << "Template file " << path << ": htslib cannot read it as VCF or BCF; it is damaged or of "
+                  << "another format." << std::endl;
         return false;
     }
     if (format.compression == bgzf && hts_check_EOF(handles.file) == 0)

@@ -246,3 +246,101 @@ TEST_F(VcfReaderTest, RecordsIntoChanges)
 }
 
 }  // namespace
+
+namespace {
+
+// A file of several records of every kind, and what it reads as.
+std::string const kMixed = kMeta + kOneSample + "1\t3\t.\tG\tT\t.\t.\t.\tGT\t0|1\n"
+                                                "1\t4\t.\tTTG\tA\t.\t.\t.\tGT\t1|0\n"
+                                                "1\t8\t.\tA\tATA,AGA,<DEL>\t.\t.\t.\tGT\t1|2\n"
+                                                "2\t2\t.\tA\tC\t.\t.\t.\tGT\t1/1\n"
+                                                "3\t1\t.\tTT\tT\t.\t.\t.\tGT\t1\n";
+std::vector<std::string> const kMixedChanges = {"0:0:2 snp T gt=0|1", "1:0:3 snp A gt=1|0", "1:0:4 del 2 gt=1|0",
+                                                "2:0:8 ins TA/GA gt=1|1", "3:1:1 snp C gt=1/1", "4:2:1 del 1 gt=1"};
+
+TEST_F(VcfReaderTest, VcfGzipAndBcfReadAlike)
+{
+    write("t.vcf", kMixed);
+    ASSERT_EQ(shell("bcftools view -Oz -o t.vcf.gz t.vcf && bcftools view -Ob -o t.bcf t.vcf && "
+                    "bcftools view -Ou -o t.u.bcf t.vcf && gzip -c t.vcf > t.gzip.vcf.gz"),
+              0);
+    for (char const * name : {"t.vcf", "t.vcf.gz", "t.bcf", "t.u.bcf", "t.gzip.vcf.gz"})
+    {
+        for (unsigned threads : {1u, 3u})
+        {
+            SCOPED_TRACE(std::string(name) + " threads " + std::to_string(threads));
+            Outcome const outcome = read(dir_ + "/" + name, "", threads);
+            ASSERT_TRUE(outcome.read) << outcome.err;
+            EXPECT_EQ(outcome.changes, kMixedChanges);
+            EXPECT_EQ(outcome.counts, "records=5 changes=6 symbolic=1");
+        }
+    }
+}
+
+struct FailureCase
+{
+    char const * label;
+    std::string make;     // shell commands that make t.x from t.vcf (kMixed)
+    char const * sample;
+    char const * message; // the whole of stderr, <F> for the path, <N> for a number
+};
+
+// Function matches(): text is pattern with its <N> (if any) standing for one or more digits.
+bool matches(std::string const & text, std::string const & pattern)
+{
+    size_t const n = pattern.find("<N>");
+    if (n == std::string::npos)
+        return text == pattern;
+    std::string const suffix = pattern.substr(n + 3);
+    if (text.size() < n + suffix.size() + 1 || text.compare(0, n, pattern, 0, n) != 0 ||
+        text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    std::string const digits = text.substr(n, text.size() - suffix.size() - n);
+    return digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
+TEST_F(VcfReaderTest, FilesHtslibCannotParseFailNamingTheFile)
+{
+    std::string const badLine = kMeta + kOneSample + "1\t3\t.\tG\tT\t.\t.\t.\tGT\t0|1\n1\t3\n";
+    write("bad.vcf", badLine);
+    std::vector<FailureCase> const cases = {
+        {"a missing file", "true", "", "Template file <F> can't be opened: No such file or directory.\n"},
+        {"an unknown sample", "cp t.vcf t.x", "S9", "Template file <F> holds no sample S9.\n"},
+        {"a line of two columns", "cp bad.vcf t.x", "", "Template file <F>: htslib cannot parse line 10; the file "
+                                                              "is damaged or not VCF.\n"},
+        {"no column line", "grep -v '^#CHROM' t.vcf > t.x", "", "Template file <F>: htslib cannot parse its header.\n"},
+        {"a VCF.gz cut inside a block", "bcftools view -Oz t.vcf | head -c 150 > t.x", "",
+         "Template file <F> is truncated: its BGZF end-of-file block is missing.\n"},
+        // the last 28 bytes are the end-of-file block
+        {"a VCF.gz without its end-of-file block",
+         "bcftools view -Oz -o t.gz t.vcf && head -c $(( $(stat -c %s t.gz) - 28 )) t.gz > t.x", "",
+         "Template file <F> is truncated: its BGZF end-of-file block is missing.\n"},
+        {"a BCF damaged in its first block",
+         "bcftools view -Ob -o t.bcf t.vcf && cp t.bcf t.x && printf 'XXXXXXXX' | dd of=t.x bs=1 seek=40 conv=notrunc",
+         "", "Template file <F>: htslib cannot read it as VCF or BCF; it is damaged or of another format.\n"},
+        // the records lie in the last block before the end-of-file block
+        {"a BCF damaged in its records",
+         "(cat t.vcf; for k in $(seq 1 5000); do printf '1\\t%d\\t.\\tA\\tC\\t.\\t.\\t.\\tGT\\t0|1\\n' $k; done) | "
+         "bcftools view -Ob -o t.bcf && cp t.bcf t.x && "
+         "printf 'XXXXXXXX' | dd of=t.x bs=1 seek=$(( $(stat -c %s t.bcf) - 50 )) conv=notrunc",
+         "", "Template file <F>: htslib cannot parse record <N>; the file is damaged or not BCF.\n"},
+        {"an uncompressed BCF cut inside a record",
+         "bcftools view -Ou -o t.bcf t.vcf && head -c $(( $(stat -c %s t.bcf) - 20 )) t.bcf > t.x", "",
+         "Template file <F> is truncated: its BGZF end-of-file block is missing.\n"},
+    };
+    write("t.vcf", kMixed);
+    for (FailureCase const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::remove((dir_ + "/t.x").c_str());
+        ASSERT_EQ(shell(c.make), 0);
+        std::string const path = dir_ + "/t.x";
+        Outcome const outcome = read(path, c.sample);
+        EXPECT_FALSE(outcome.read);
+        std::string expected = c.message;
+        expected.replace(expected.find("<F>"), 3, path);
+        EXPECT_TRUE(matches(outcome.err, expected)) << outcome.err << "\nshould be\n" << expected;
+    }
+}
+
+}  // namespace
