@@ -80,6 +80,7 @@ void knownIndelTemplates(String<IndelInfo> & templates, std::vector<KnownChange>
         indel.genomeId = change.genomeId;
         indel.originalPos = change.pos;
         indel.size = change.size;
+        indel.duplication = change.duplication;
         if (change.size < 0)
             setInsertedLetters(indel, change, use);
         setHaplotypes(indel, kept);

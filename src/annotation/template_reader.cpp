@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "io/whole_file.h"
+#include "io/text_file.h"
 
 namespace seqan {
 
@@ -466,16 +466,92 @@ int64_t parseGffText(String<IndelInfo> & templateIndels, char const * data, size
     return maxAbs;
 }
 
+namespace {
+
+// Function isIntegerColumn(): an optional sign, then one or more digits, and nothing else.
+bool isIntegerColumn(char const * first, char const * last)
+{
+    if (first < last && (*first == '+' || *first == '-'))
+        ++first;
+    if (first == last)
+        return false;
+    for (; first < last; ++first)
+        if (*first < '0' || *first > '9')
+            return false;
+    return true;
+}
+
+// Function readsAsTemplateLine(): the line [first, last) has nine or more tab-separated columns and integers in
+// columns 4 and 5 (start and end), whatever its sequence name.
+bool readsAsTemplateLine(char const * first, char const * last)
+{
+    if (first < last && last[-1] == '\r')
+        --last;
+    char const * column = first;
+    for (int k = 1; k <= 9; ++k)
+    {
+        char const * tab = static_cast<char const *>(std::memchr(column, '\t', last - column));
+        if (tab == nullptr && k < 9)
+            return false;
+        char const * columnEnd = tab == nullptr ? last : tab;
+        if ((k == 4 || k == 5) && !isIntegerColumn(column, columnEnd))
+            return false;
+        column = tab == nullptr ? last : tab + 1;
+    }
+    return true;
+}
+
+// Function holdsNoTemplateLine(): the text has a line that is neither blank nor a comment, but not one that
+// reads as a template line: a file of another format, which reading would report as holding no template.
+bool holdsNoTemplateLine(std::string const & text)
+{
+    bool content = false;
+    char const * end = text.data() + text.size();
+    for (char const * line = text.data(); line < end;)
+    {
+        char const * newline = static_cast<char const *>(std::memchr(line, '\n', end - line));
+        char const * lineEnd = newline == nullptr ? end : newline;
+        char const * p = line;
+        while (p < lineEnd && static_cast<unsigned char>(*p) <= 32)
+            ++p;
+        if (p < lineEnd && *p != '#')
+        {
+            if (readsAsTemplateLine(line, lineEnd))
+                return false;
+            content = true;
+        }
+        line = lineEnd + 1;
+    }
+    return content;
+}
+
+}  // namespace
+
 bool readTemplateFile(String<IndelInfo> & templateIndels, int64_t & maxAbs, char const * path,
                       TemplateTargets const & targets, bool trace, TemplateCounts * counts)
 {
     std::string content;
-    if (!readWholeFile(content, path))
+    std::string error;
+    if (!readTextFile(content, path, error))
+    {
+        if (!error.empty())
+            std::cerr << "Template file " << path << ": " << error << "." << std::endl;
         return false;
-    clear(templateIndels);
+    }
+    String<IndelInfo> records;
     // One record per line at most; reserving spares the copies of regrowing a million-line set.
-    reserve(templateIndels, std::count(content.begin(), content.end(), '\n') + 1, Exact());
-    maxAbs = parseGffText(templateIndels, content.data(), content.size(), targets, trace, path, counts);
+    reserve(records, std::count(content.begin(), content.end(), '\n') + 1, Exact());
+    int64_t const largest = parseGffText(records, content.data(), content.size(), targets, trace, path, counts);
+    // A file that yields no template is refused when not one of its lines is a template line; lines of
+    // sequences the genome does not hold still make a file of templates (of another assembly).
+    if (empty(records) && holdsNoTemplateLine(content))
+    {
+        std::cerr << "Template file " << path << " holds no template line: a template line has nine "
+                  << "tab-separated columns with integer start and end (columns 4 and 5)." << std::endl;
+        return false;
+    }
+    swap(templateIndels, records);
+    maxAbs = largest;
     return true;
 }
 

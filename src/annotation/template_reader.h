@@ -36,8 +36,10 @@ TemplateTargets templateTargetsOf(TGenome const & genomes, TNameIndex const & in
 int64_t parseGffText(String<IndelInfo> & templateIndels, char const * data, size_t dataLength,
                      TemplateTargets const & targets, bool trace, char const * path, TemplateCounts * counts = nullptr);
 
-// Function readTemplateFile(): reads the template indels of the file at path into templateIndels, in file order,
-// and their largest |size| into maxAbs. Returns false, with nothing changed, when the file cannot be read.
+// Function readTemplateFile(): reads the template indels of the file at path (plain, gzip or BGZF compressed) into
+// templateIndels, in file order, and their largest |size| into maxAbs. Returns false, with nothing changed, when
+// the file cannot be read (silently, errno set), cannot be inflated, or holds lines of which not one reads as a
+// template line (nine tab-separated columns with integer start and end; both with a message naming the file).
 bool readTemplateFile(String<IndelInfo> & templateIndels, int64_t & maxAbs, char const * path,
                       TemplateTargets const & targets, bool trace, TemplateCounts * counts = nullptr);
 

@@ -1,20 +1,451 @@
-// TEMPORARY local stand-in until the reader lands.
 #include "annotation/vcf_template_reader.h"
-#include <cstdio>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
+
+#include <htslib/hts.h>
+#include <htslib/hts_log.h>
+#include <htslib/vcf.h>
+
+#include "annotation/allele_changes.h"
+
 namespace seqan {
-bool isVcfTemplateFile(char const * path)
+
+namespace {
+
+// Class QuietHtsLog: htslib's own log lines (a warning per undefined contig, errors without the file name) are
+// off while a file is read; the reader says what went wrong itself.
+class QuietHtsLog
 {
-    FILE * f = std::fopen(path, "rb");
-    if (!f) return false;
-    char buf[16] = {0};
-    size_t n = std::fread(buf, 1, 16, f);
-    std::fclose(f);
-    return n == 16 && std::memcmp(buf, "##fileformat=VCF", 16) == 0;
-}
-bool readVcfChanges(std::vector<KnownChange> &, VcfTemplateCounts &, char const *, TemplateTargets const &,
-                    std::string const &, RefCheck const &)
+public:
+    QuietHtsLog() : saved_(hts_get_log_level()) { hts_set_log_level(HTS_LOG_OFF); }
+    ~QuietHtsLog() { hts_set_log_level(saved_); }
+    QuietHtsLog(QuietHtsLog const &) = delete;
+    QuietHtsLog & operator=(QuietHtsLog const &) = delete;
+
+private:
+    enum htsLogLevel saved_;
+};
+
+// Class VcfHandles: the open file, its header, one record and the GT buffer, released together.
+struct VcfHandles
 {
-    return false;
+    htsFile * file = nullptr;
+    bcf_hdr_t * header = nullptr;
+    bcf1_t * record = nullptr;
+    int32_t * genotypes = nullptr;
+    int genotypeCapacity = 0;
+
+    VcfHandles() = default;
+    VcfHandles(VcfHandles const &) = delete;
+    VcfHandles & operator=(VcfHandles const &) = delete;
+    ~VcfHandles()
+    {
+        std::free(genotypes);
+        if (record != nullptr)
+            bcf_destroy(record);
+        if (header != nullptr)
+            bcf_hdr_destroy(header);
+        if (file != nullptr)
+            hts_close(file);
+    }
+};
+
+// What an ALT allele is.
+enum class AlleleKind
+{
+    Bases,             // A, C, G and T only: split into changes
+    Symbolic,          // <DEL>, <*>, <NON_REF>, ...
+    Breakend,          // G]2:42], [2:42[G, .G, G.
+    SpanningDeletion,  // *
+    Ambiguous          // N or another IUPAC code
+};
+
+AlleleKind alleleKind(char const * allele, size_t length)
+{
+    if (length == 1 && allele[0] == '*')
+        return AlleleKind::SpanningDeletion;
+    if (length > 0 && allele[0] == '<')
+        return AlleleKind::Symbolic;
+    if (std::memchr(allele, '[', length) != nullptr || std::memchr(allele, ']', length) != nullptr ||
+        (length > 1 && (allele[0] == '.' || allele[length - 1] == '.')))
+        return AlleleKind::Breakend;
+    for (size_t k = 0; k < length; ++k)
+        if (allele[k] != 'A' && allele[k] != 'C' && allele[k] != 'G' && allele[k] != 'T')
+            return AlleleKind::Ambiguous;
+    return AlleleKind::Bases;
 }
+
+// Function upperCaseAlleles(): REF and ALT in upper case, in the record's own buffer.
+void upperCaseAlleles(bcf1_t * record)
+{
+    for (int a = 0; a < record->n_allele; ++a)
+        for (char * c = record->d.allele[a]; *c != 0; ++c)
+            if (*c >= 'a' && *c <= 'z')
+                *c = static_cast<char>(*c - 'a' + 'A');
+}
+
+// What the chosen sample's GT says: an allele index per copy, -1 for a missing or absent one.
+struct Genotype
+{
+    int first = -1;
+    int second = -1;
+    bool missing = true;
+    bool haploid = false;
+    bool phased = false;
+};
+
+// Class SequenceLookup: the genome sequence of each contig of the file, found once per contig.
+class SequenceLookup
+{
+public:
+    explicit SequenceLookup(TemplateTargets const & targets) : targets_(targets) {}
+
+    // Function genomeOf(): the sequence of contig rid, or -1 when the genome holds none of its names.
+    int genomeOf(bcf_hdr_t const * header, int rid)
+    {
+        if (static_cast<size_t>(rid) >= byContig_.size())
+            byContig_.resize(rid + 1, -2);
+        if (byContig_[rid] == -2)
+            byContig_[rid] = find(bcf_hdr_id2name(header, rid));
+        return byContig_[rid];
+    }
+
+private:
+    int find(char const * name) const
+    {
+        int const asWritten = findExactly(name);
+        if (asWritten >= 0)
+            return asWritten;
+        if (std::strncmp(name, "chr", 3) == 0)
+            return findExactly(name + 3);
+        return findExactly((std::string("chr") + name).c_str());
+    }
+
+    int findExactly(char const * name) const
+    {
+        TNameIndex::const_iterator found = targets_.indexByName.find(CharString(name));
+        return found == targets_.indexByName.end() ? -1 : static_cast<int>(found->second);
+    }
+
+    TemplateTargets const & targets_;
+    std::vector<int> byContig_;  // -2: not looked up yet
+};
+
+// One change of one allele of the current record.
+struct AllelePart
+{
+    AlleleChange change;
+    int allele = 0;
+};
+
+// Function comesBefore(): position order; at one position an insertion (it goes before the base), then a SNP,
+// then a deletion; within a kind by size and base, so that equal changes of several alleles lie together.
+bool comesBefore(AllelePart const & a, AllelePart const & b)
+{
+    AlleleChange const & x = a.change;
+    AlleleChange const & y = b.change;
+    int const kindX = x.size < 0 ? 0 : x.size == 0 ? 1 : 2;
+    int const kindY = y.size < 0 ? 0 : y.size == 0 ? 1 : 2;
+    if (x.pos != y.pos)
+        return x.pos < y.pos;
+    if (kindX != kindY)
+        return kindX < kindY;
+    if (x.size != y.size)
+        return x.size < y.size;
+    return x.base < y.base;
+}
+
+bool sameChange(AlleleChange const & x, AlleleChange const & y)
+{
+    return x.pos == y.pos && x.size == y.size && (x.size != 0 || x.base == y.base);
+}
+
+// Class VcfChangeReader: the records of one open file turned into changes.
+class VcfChangeReader
+{
+public:
+    VcfChangeReader(VcfHandles & vcf, char const * path, TemplateTargets const & targets,
+                    RefCheck const & refMatches) :
+        vcf_(vcf), path_(path), targets_(targets), refMatches_(refMatches), sequences_(targets)
+    {
+        int const dup = bcf_hdr_id2int(vcf.header, BCF_DT_ID, "DUP");
+        if (dup >= 0 && bcf_hdr_idinfo_exists(vcf.header, BCF_HL_INFO, dup) &&
+            bcf_hdr_id2type(vcf.header, BCF_HL_INFO, dup) == BCF_HT_FLAG)
+            dupId_ = dup;
+        readGt_ = bcf_hdr_nsamples(vcf.header) > 0 && bcf_hdr_id2int(vcf.header, BCF_DT_ID, "GT") >= 0;
+    }
+
+    // Function readAll(): every record; false, after a message, on a record htslib cannot parse.
+    bool readAll(std::vector<KnownChange> & changes, VcfTemplateCounts & counts)
+    {
+        bool const text = vcf_.file->format.format == ::vcf;
+        while (true)
+        {
+            int const status = bcf_read(vcf_.file, vcf_.header, vcf_.record);
+            if (status == -1)
+                return true;
+            if (status < -1 || malformed())
+            {
+                std::cerr << "Template file " << path_ << ": htslib cannot parse ";
+                if (text)
+                    std::cerr << "line " << vcf_.file->lineno;
+                else
+                    std::cerr << "record " << counts.records + 1;
+                std::cerr << "; the file is damaged or not " << (text ? "VCF" : "BCF") << "." << std::endl;
+                return false;
+            }
+            readRecord(changes, counts);
+            ++counts.records;
+        }
+    }
+
+private:
+    // Function malformed(): a record htslib read without complaint that names no contig of the header or holds
+    // no REF (a line of too few columns).
+    bool malformed()
+    {
+        bcf1_t * record = vcf_.record;
+        return record->rid < 0 || record->rid >= vcf_.header->n[BCF_DT_CTG] || bcf_unpack(record, BCF_UN_STR) != 0 ||
+               record->n_allele < 1;
+    }
+
+    void readRecord(std::vector<KnownChange> & changes, VcfTemplateCounts & counts)
+    {
+        bcf1_t * record = vcf_.record;
+        int const genomeId = sequences_.genomeOf(vcf_.header, record->rid);
+        if (genomeId < 0)
+        {
+            ++counts.unknownSequence;
+            return;
+        }
+        size_t const refLength = std::strlen(record->d.allele[0]);
+        if (record->pos < 0 || static_cast<uint64_t>(record->pos) + refLength > targets_.lengths[genomeId])
+        {
+            ++counts.pastEnd;
+            return;
+        }
+        upperCaseAlleles(record);
+        uint64_t const pos = static_cast<uint64_t>(record->pos);
+        if (!refMatches_(static_cast<unsigned>(genomeId), pos, record->d.allele[0], refLength))
+        {
+            ++counts.refMismatch;
+            return;
+        }
+        splitAlleles(counts, pos, refLength);
+        if (parts_.empty())
+            return;
+        Genotype genotype;
+        if (readGt_)
+            readGenotype(genotype);
+        appendChanges(changes, counts, static_cast<unsigned>(genomeId), genotype);
+    }
+
+    // Function splitAlleles(): the changes of every ALT allele into parts_, in position order.
+    void splitAlleles(VcfTemplateCounts & counts, uint64_t pos, size_t refLength)
+    {
+        bcf1_t * record = vcf_.record;
+        parts_.clear();
+        for (int a = 1; a < record->n_allele; ++a)
+        {
+            char const * alt = record->d.allele[a];
+            size_t const altLength = std::strlen(alt);
+            switch (alleleKind(alt, altLength))
+            {
+            case AlleleKind::Symbolic:
+                ++counts.symbolic;
+                continue;
+            case AlleleKind::Breakend:
+                ++counts.breakend;
+                continue;
+            case AlleleKind::SpanningDeletion:
+                ++counts.spanningDeletion;
+                continue;
+            case AlleleKind::Ambiguous:
+                ++counts.ambiguous;
+                continue;
+            case AlleleKind::Bases:
+                break;
+            }
+            alleleChanges_.clear();
+            appendAlleleChanges(alleleChanges_, pos, record->d.allele[0], refLength, alt, altLength);
+            for (AlleleChange const & change : alleleChanges_)
+                parts_.push_back(AllelePart{change, a});
+        }
+        std::stable_sort(parts_.begin(), parts_.end(), comesBefore);
+    }
+
+    // Function readGenotype(): the GT of the one sample the header keeps.
+    void readGenotype(Genotype & genotype)
+    {
+        int const values = bcf_get_genotypes(vcf_.header, vcf_.record, &vcf_.genotypes, &vcf_.genotypeCapacity);
+        int const samples = bcf_hdr_nsamples(vcf_.header);
+        if (values <= 0 || samples <= 0)
+            return;
+        int const ploidy = values / samples;
+        int32_t const * gt = vcf_.genotypes;
+        int copies = 0;
+        for (int k = 0; k < ploidy && k < 2 && gt[k] != bcf_int32_vector_end; ++k)
+            ++copies;
+        if (copies == 0)
+            return;
+        genotype.haploid = copies == 1;
+        if (!bcf_gt_is_missing(gt[0]))
+            genotype.first = bcf_gt_allele(gt[0]);
+        if (copies > 1 && !bcf_gt_is_missing(gt[1]))
+            genotype.second = bcf_gt_allele(gt[1]);
+        genotype.phased = copies > 1 && bcf_gt_is_phased(gt[1]);
+        genotype.missing = genotype.first < 0 && genotype.second < 0;
+    }
+
+    // Function appendChanges(): one change per group of equal parts; insertions of one size at one place are
+    // one change, whatever bases each allele puts in.
+    void appendChanges(std::vector<KnownChange> & changes, VcfTemplateCounts & counts, unsigned genomeId,
+                       Genotype const & genotype)
+    {
+        bcf1_t * record = vcf_.record;
+        bool const dupFlag = dupId_ >= 0 && hasInsertion() && bcf_unpack(record, BCF_UN_INFO) == 0 &&
+                             bcf_get_info_id(record, dupId_) != nullptr;
+        for (size_t first = 0; first < parts_.size();)
+        {
+            size_t last = first + 1;
+            while (last < parts_.size() && sameChange(parts_[last].change, parts_[first].change))
+                ++last;
+            changes.emplace_back();
+            KnownChange & change = changes.back();
+            AlleleChange const & part = parts_[first].change;
+            change.record = counts.records;
+            change.genomeId = genomeId;
+            change.pos = static_cast<unsigned>(part.pos);
+            change.size = part.size;
+            change.base = part.base;
+            change.genotypeMissing = genotype.missing;
+            change.haploidGenotype = genotype.haploid;
+            change.phased = genotype.phased;
+            AllelePart const * onFirst = holder(first, last, genotype.first);
+            AllelePart const * onSecond = holder(first, last, genotype.second);
+            change.onFirst = onFirst != nullptr;
+            change.onSecond = onSecond != nullptr;
+            if (part.size < 0)
+            {
+                insertedBases(change.insertedFirst, onFirst != nullptr ? *onFirst : parts_[first]);
+                if (onSecond != nullptr)
+                    insertedBases(change.insertedSecond, *onSecond);
+                else
+                    change.insertedSecond = change.insertedFirst;
+                change.duplication = dupFlag && copiesBasesBefore(change);
+            }
+            ++counts.changes;
+            first = last;
+        }
+    }
+
+    bool hasInsertion() const
+    {
+        for (AllelePart const & part : parts_)
+            if (part.change.size < 0)
+                return true;
+        return false;
+    }
+
+    // Function holder(): the part of [first, last) that allele holds, if any.
+    AllelePart const * holder(size_t first, size_t last, int allele) const
+    {
+        if (allele <= 0)
+            return nullptr;
+        for (size_t k = first; k < last; ++k)
+            if (parts_[k].allele == allele)
+                return &parts_[k];
+        return nullptr;
+    }
+
+    void insertedBases(std::string & out, AllelePart const & part) const
+    {
+        out.assign(vcf_.record->d.allele[part.allele] + part.change.inserted, static_cast<size_t>(-part.change.size));
+    }
+
+    bool copiesBasesBefore(KnownChange const & change) const
+    {
+        size_t const length = change.insertedFirst.size();
+        return change.pos >= length &&
+               refMatches_(change.genomeId, change.pos - length, change.insertedFirst.data(), length);
+    }
+
+    VcfHandles & vcf_;
+    char const * path_;
+    TemplateTargets const & targets_;
+    RefCheck const & refMatches_;
+    SequenceLookup sequences_;
+    int dupId_ = -1;
+    bool readGt_ = false;
+    std::vector<AlleleChange> alleleChanges_;  // of one allele; kept to spare allocations
+    std::vector<AllelePart> parts_;            // of every allele of the current record
+};
+
+// Function openVcf(): the file, its header and the sample to read; false after a message.
+bool openVcf(VcfHandles & handles, char const * path, std::string const & sample, unsigned threads)
+{
+    handles.file = hts_open(path, "r");
+    if (handles.file == nullptr)
+    {
+        std::cerr << "Template file " << path << " can't be opened: " << std::strerror(errno) << "." << std::endl;
+        return false;
+    }
+    htsFormat const & format = handles.file->format;
+    if (format.format != vcf && format.format != bcf)
+    {
+        std::cerr << "Template file " << path << ": htslib cannot read it as VCF or BCF; it is damaged or of "
+                  << "another format." << std::endl;
+        return false;
+    }
+    if (format.compression == bgzf && hts_check_EOF(handles.file) == 0)
+    {
+        std::cerr << "Template file " << path << " is truncated: its BGZF end-of-file block is missing."
+                  << std::endl;
+        return false;
+    }
+    if (threads > 1)
+        hts_set_threads(handles.file, static_cast<int>(threads));
+    handles.header = bcf_hdr_read(handles.file);
+    if (handles.header == nullptr)
+    {
+        std::cerr << "Template file " << path << ": htslib cannot parse its header." << std::endl;
+        return false;
+    }
+    handles.record = bcf_init();
+    int const samples = bcf_hdr_nsamples(handles.header);
+    if (!sample.empty() && bcf_hdr_id2int(handles.header, BCF_DT_SAMPLE, sample.c_str()) < 0)
+    {
+        std::cerr << "Template file " << path << " holds no sample " << sample << "." << std::endl;
+        return false;
+    }
+    // Only the chosen sample's columns are parsed.
+    std::string const chosen = !sample.empty() ? sample : samples > 0 ? handles.header->samples[0] : "";
+    if (samples > 1 && bcf_hdr_set_samples(handles.header, chosen.c_str(), 0) != 0)
+    {
+        std::cerr << "Template file " << path << ": htslib cannot select the sample " << chosen << "." << std::endl;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool readVcfChanges(std::vector<KnownChange> & changes, VcfTemplateCounts & counts, char const * path,
+                    TemplateTargets const & targets, std::string const & sample, RefCheck const & refMatches,
+                    unsigned threads)
+{
+    changes.clear();
+    counts = VcfTemplateCounts();
+    QuietHtsLog quiet;
+    VcfHandles vcf;
+    if (!openVcf(vcf, path, sample, threads))
+        return false;
+    VcfChangeReader reader(vcf, path, targets, refMatches);
+    return reader.readAll(changes, counts);
+}
+
 }  // namespace seqan

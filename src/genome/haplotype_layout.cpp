@@ -123,7 +123,7 @@ void addHaplotypeStretch(HaplotypeLayout & layout, PackedGenome const & genome, 
                 continue;  // inserted before the stretch
             layout.addSource(g, pos, p);
             uint64_t const inserted = static_cast<uint64_t>(-static_cast<int64_t>(change.size));
-            if (change.duplication)
+            if (change.duplication && !change.basesGiven)
                 addSourceWithSnps(layout, snpInfos, h, g, sequenceStart, p - inserted, p);
             else
                 layout.addLiteral(insertedLetters(change, h));

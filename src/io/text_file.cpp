@@ -1,5 +1,6 @@
 #include "io/text_file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <zlib.h>
 
@@ -58,6 +59,24 @@ bool inflateGzipText(std::string & text, std::string const & data, std::string &
     }
     inflateEnd(&stream);
     return ok;
+}
+
+bool readTextFileStart(std::string & start, char const * path, size_t count)
+{
+    start.clear();
+    // gzread passes bytes without the gzip magic through unchanged.
+    gzFile file = gzopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    start.resize(count);
+    int const got = gzread(file, &start[0], static_cast<unsigned>(count));
+    int errnum = Z_OK;
+    gzerror(file, &errnum);
+    int const savedErrno = errno;
+    gzclose(file);
+    errno = savedErrno;
+    start.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return errnum != Z_ERRNO;
 }
 
 bool readTextFile(std::string & text, char const * path, std::string & error)

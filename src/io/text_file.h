@@ -15,6 +15,11 @@ bool inflateGzipText(std::string & text, std::string const & data, std::string &
 // inflated.
 bool readTextFile(std::string & text, char const * path, std::string & error);
 
+// Function readTextFileStart(): the first count bytes of the file at path (fewer when it is shorter), inflated
+// when it is gzip compressed. False, with errno set, when it cannot be opened or read; a damaged gzip stream
+// gives what could be inflated before the damage.
+bool readTextFileStart(std::string & start, char const * path, size_t count);
+
 }  // namespace seqan
 
 #endif  // TESSIRO_IO_TEXT_FILE_H_

@@ -35,7 +35,7 @@ struct IndelInfo
     CharString id;         // template ID; empty for indels drawn from size ranges
     std::string insertedBases;  // the letters a random insertion puts in, drawn when it is implanted
     std::string insertedBasesB;  // haplotype B's letters where they differ from insertedBases (known variants)
-    bool basesGiven;             // the inserted letters come with the template and are not drawn
+    bool basesGiven;             // the inserted letters come with the template: neither drawn nor copied
     KeptGenotype genotype;
 
     IndelInfo() :

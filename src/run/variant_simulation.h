@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "annotation/known_variants.h"
+#include "annotation/template_format.h"
 #include "annotation/template_reader.h"
 #include "annotation/vcf_template_reader.h"
 #include "simulation/implanting.h"
@@ -79,6 +80,14 @@ bool hasWork(unsigned sequenceCount, TOptions const & options)
     return true;
 }
 
+// Function holdsKnownVariants(): whether the file at path is a VCF or BCF file (plain or compressed); false
+// for every other file and for one that cannot be read, which the GFF-like reader then reports.
+inline bool holdsKnownVariants(std::string const & path)
+{
+    TemplateFormat format = TemplateFormat::Gff;
+    return detectTemplateFormat(format, path.c_str()) && format != TemplateFormat::Gff;
+}
+
 // Class KnownChanges: the primitive changes of a VCF or BCF file, read once for -i and --snp-templates.
 struct KnownChanges
 {
@@ -116,7 +125,8 @@ bool readKnownChanges(KnownChanges & known, std::string const & path, TGenome co
                 return false;
         return true;
     };
-    if (!readVcfChanges(known.changes, known.counts, path.c_str(), targets, options.sample, refMatches))
+    if (!readVcfChanges(known.changes, known.counts, path.c_str(), targets, options.sample, refMatches,
+                        options.threads))
         return false;
     known.path = path;
     reportSkippedRecords(known.counts, path);
@@ -157,7 +167,7 @@ bool readTemplates(String<IndelInfo> & templateIndels, KnownChanges & known, TGe
     int64_t maxAbs = 1;
     std::string const path = toCString(options.inputIndel);
     TemplateCounts * const counts = options.summary != nullptr ? &options.summary->templates : nullptr;
-    if (isVcfTemplateFile(path.c_str()))
+    if (holdsKnownVariants(path))
     {
         if (!readKnownChanges(known, path, genomes, indexByName, options))
         {
@@ -194,9 +204,12 @@ bool readSnpTemplates(std::vector<SnpInfo> & templates, KnownChanges & known, TG
                       TNameIndex const & indexByName, TOptions & options)
 {
     std::string const & path = options.snpTemplates;
-    if (!isVcfTemplateFile(path.c_str()) || !readKnownChanges(known, path, genomes, indexByName, options))
+    TemplateFormat format = TemplateFormat::Gff;
+    if (!detectTemplateFormat(format, path.c_str()) || format == TemplateFormat::Gff ||
+        !readKnownChanges(known, path, genomes, indexByName, options))
     {
-        std::cerr << "SNP templates " << path << " can't be loaded: a VCF or BCF file is needed." << std::endl;
+        std::cerr << "SNP templates " << path << " can't be loaded"
+                  << (format == TemplateFormat::Gff ? ": a VCF or BCF file is needed." : ".") << std::endl;
         return false;
     }
     knownSnpTemplates(templates, known.changes, genotypeUseOf(options));

@@ -156,7 +156,7 @@ private:
             return true;
         }
         uint64_t insertLength = static_cast<uint64_t>(-static_cast<int64_t>(indel.size));
-        if (indel.duplication)
+        if (indel.duplication && !indel.basesGiven)
             sink_.appendSource(sim, g, chromosomalPos - insertLength, chromosomalPos);
         else
             sink_.appendLetters(sim, randomInsertion(indel, insertLength));

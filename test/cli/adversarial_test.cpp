@@ -357,7 +357,8 @@ TEST_F(AdversarialTest, TemplateFilesOfEveryShape)
     Case const cases[] = {
         {"a directory", "<dir>", 1, "Template indels t.gff can't be loaded.", 0},
         {"empty", "", 0, "", 0},
-        {"binary", allBytes, 0, "", 0},
+        // Lines of which not one reads as a template line: another format, refused.
+        {"binary", allBytes, 1, "Template file t.gff holds no template line", 0},
         {"binary after a known name", "a\t" + allBytes, 0, "", 0},
         {"a 10 MB ID", "a\ts\tdeletion\t500\t502\t.\t+\t.\tID=" + std::string(10000000, 'x') + "\n", 0, "",
          kNoWarning},
@@ -382,7 +383,7 @@ TEST_F(AdversarialTest, TemplateFilesOfEveryShape)
         {"a deletion to the last base", line("100\t2000\t.\t+\t.\tID=z"), 0, "", kNoWarning},
         {"a huge score", line("100\t100\t99999999999\t+\t.\tID=z"), 0, "", kNoWarning},
         {"a negative score", line("100\t100\t-99999999999\t+\t.\tID=z"), 0, "", kNoWarning},
-        {"a line cut short", "a\ts\tt\t100", 0, "Template indels t.gff: line 1 ends inside its columns and is dropped.",
+        {"a line cut short", "a\ts\tt\t100", 1, "Template indels t.gff: line 1 ends inside its columns and is dropped.",
          0},
     };
     for (Case const & c : cases)

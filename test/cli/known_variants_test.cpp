@@ -156,7 +156,11 @@ TEST_F(KnownVariantsTest, UnreadableKnownVariantsAndOptionsThatDoNotApplyEndTheR
     write("genome.fa", ">chr1\n" + std::string(500, 'A') + "\n");
     std::string const header = "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n";
     write("good.vcf", header + "chr1\t10\t.\tA\tC\t.\t.\t.\n");
-    write("damaged.vcf", header + "chr1\tten\t.\tA\tC\t.\t.\t.\n");
+    std::string records;
+    for (unsigned pos = 1; pos <= 5000; ++pos)
+        records += "chr1\t" + std::to_string(pos % 500 + 1) + "\t.\tA\tC\t.\t.\t.\n";
+    write("whole.vcf", header + records);
+    ASSERT_EQ(0, std::system(("bgzip -c '" + path("whole.vcf") + "' | head -c 3000 > '" + path("cut.vcf.gz") + "'").c_str()));
     write("other.tsv", "name\tvalue\nalpha\t1\nbeta\t2\n");
     write("templates.gff", "chr1\tsimulated\tdeletion\t10\t12\t.\t+\t.\tID=0;size=3\n");
     struct Case
@@ -165,7 +169,7 @@ TEST_F(KnownVariantsTest, UnreadableKnownVariantsAndOptionsThatDoNotApplyEndTheR
         char const * message;
     };
     Case const cases[] = {
-        {"-i damaged.vcf -n 1", "damaged.vcf"},
+        {"-i cut.vcf.gz -n 1", "cut.vcf.gz"},
         {"-i other.tsv -n 1", "other.tsv"},
         {"-i good.vcf -n 1 --snp-templates templates.gff -ns 1", "templates.gff"},
         {"-r ranges.txt --keep-genotypes -n 1", "--keep-genotypes"},

@@ -428,4 +428,97 @@ TEST_F(GffReaderTest, CountsWhatBecameOfTheLines)
     }
 }
 
+struct MendCase
+{
+    char const * label;
+    std::string text;
+    bool read;
+    size_t templates;
+};
+
+// A file that yields no template fails when not one of its lines reads as a template line (nine tab-separated
+// columns, integer start and end); files of templates of other sequences, and files without lines, still read.
+TEST_F(GffReaderTest, FilesWithoutATemplateLineAreRefused)
+{
+    std::string binary;
+    for (int k = 0; k < 512; ++k)
+        binary += static_cast<char>(k % 256);
+    std::vector<MendCase> const cases = {
+        {"binary", binary, false, 0},
+        {"JSON", "{\"indels\": [{\"chrom\": \"1\", \"start\": 5, \"end\": 7}]}\n", false, 0},
+        {"a BED table", "1\t4\t9\n1\t12\t15\tname\n", false, 0},
+        {"a VCF", "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n1\t3\t.\tAA\tA\t.\t.\t.\n",
+         false, 0},
+        {"nine columns without integer start", "9\ts\tx\tfive\t5\t.\t+\t.\tID=a\n", false, 0},
+        {"nine columns without integer end", "9\ts\tx\t5\t5.5\t.\t+\t.\tID=a\n", false, 0},
+        {"eight columns", "9\ts\tx\t5\t5\t.\t+\t.\n", false, 0},
+        {"a line cut short alone", "1\ts\tx\t3\t4", false, 0},
+        {"templates of unknown sequences", "chrUn\ts\tx\t5\t5\t.\t+\t.\tID=a\n7\ts\tx\t1\t2\t.\t+\t.\tID=b\n", true,
+         0},
+        {"one template line among others", "junk\n9\ts\tx\t+5\t-5\t.\t+\t.\tID=a;size=3\r\n", true, 0},
+        {"a template past its sequence end", "1\ts\tx\t19\t25\t.\t+\t.\tID=a\n", true, 0},
+        {"empty", "", true, 0},
+        {"comments only", "# a\n#b\n\n", true, 0},
+        {"blank lines only", "\n \t\n\r\n", true, 0},
+        {"templates read, whatever else the file holds", "junk\n1\ts\tx\t3\t4\t.\t+\t.\tID=a\n", true, 1},
+    };
+    for (MendCase const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::string const path = writeTemplates(c.text);
+        String<IndelInfo> templates;
+        appendValue(templates, IndelInfo());
+        int64_t maxAbs = 77;
+        StreamCapture out(std::cout);
+        StreamCapture err(std::cerr);
+        EXPECT_EQ(readTemplateFile(templates, maxAbs, path.c_str(), templateTargetsOf(genomes_, genomeIndexByName_),
+                                   false),
+                  c.read);
+        std::string const message = "Template file " + path + " holds no template line: a template line has nine "
+                                    "tab-separated columns with integer start and end (columns 4 and 5).\n";
+        if (c.read)
+        {
+            EXPECT_EQ(length(templates), c.templates);
+            EXPECT_EQ(err.text().find("holds no template line"), std::string::npos);
+        }
+        else
+        {
+            EXPECT_EQ(length(templates), 1u) << "nothing changed";
+            EXPECT_EQ(maxAbs, 77);
+            std::string const text = err.text();
+            ASSERT_GE(text.size(), message.size());
+            EXPECT_EQ(text.substr(text.size() - message.size()), message);
+        }
+    }
+}
+
+// Gzip and BGZF files read as their text does; a damaged one fails naming the file.
+TEST_F(GffReaderTest, CompressedFilesReadAsTheirText)
+{
+    std::string const text = "1\tsrc\tdeletion\t11\t15\t.\t+\t.\tID=a\n2\tsrc\tinsertion\t4\t4\t.\t+\t.\tID=b;size=-3\n";
+    std::string const plain = writeTemplates(text);
+    ASSERT_EQ(std::system(("cd '" + dir_ + "' && gzip -c templates.gff > t.gz && bgzip -c templates.gff > t.bgz && "
+                           "head -c 30 t.gz > cut.gz")
+                              .c_str()),
+              0);
+    ReadOutcome const expected = read(text);
+    for (char const * name : {"t.gz", "t.bgz"})
+    {
+        SCOPED_TRACE(name);
+        String<IndelInfo> templates;
+        int64_t maxAbs = 0;
+        ASSERT_TRUE(readTemplateFile(templates, maxAbs, (dir_ + "/" + name).c_str(),
+                                     templateTargetsOf(genomes_, genomeIndexByName_), false));
+        EXPECT_TRUE(sameTemplates(templates, expected.templates));
+        EXPECT_EQ(maxAbs, expected.maxAbs);
+    }
+    String<IndelInfo> templates;
+    int64_t maxAbs = 0;
+    StreamCapture err(std::cerr);
+    std::string const cut = dir_ + "/cut.gz";
+    EXPECT_FALSE(readTemplateFile(templates, maxAbs, cut.c_str(), templateTargetsOf(genomes_, genomeIndexByName_),
+                                  false));
+    EXPECT_EQ(err.text(), "Template file " + cut + ": the compressed data is damaged or truncated.\n");
+}
+
 }  // namespace
