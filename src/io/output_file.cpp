@@ -289,7 +289,7 @@ void OutputFile::addCompanion(std::string const & suffix, std::string const & te
     companions_.push_back(Companion{path_ + suffix, std::string(), std::string(), text});
 }
 
-// Function closeData(): flushes and closes the data file; a BGZF file's block offsets become its .gzi companion
+// Function closeData(): flushes and closes the data file; a BGZF file's block offsets go into its .gzi companion
 // first, as bgzip -i takes them before the end-of-file block.
 bool OutputFile::closeData()
 {
@@ -309,18 +309,22 @@ bool OutputFile::closeData()
     bgzf_ = nullptr;
     if (ok && settings_.index == OutputIndex::Gzi && !tempPath_.empty())
     {
-        hFILE * memory = hopen("mem:", "w");
-        size_t length = 0;
-        char * bytes = nullptr;
+        companions_.push_back(Companion{path_ + ".gzi", resolvedTarget(path_ + ".gzi"), std::string(), std::string()});
+        Companion & gzi = companions_.back();
+        int fd = createTemporaryBeside(gzi.path, gzi.target, 0666 & ~currentUmask(), gzi.tempPath);
+        hFILE * index = fd >= 0 ? hdopen(fd, "w") : nullptr;
         errno = 0;
-        ok = memory != nullptr && bgzf_index_dump_hfile(compressor, memory, path_.c_str()) == 0 &&
-             (bytes = hfile_mem_get_buffer(memory, &length)) != nullptr;
-        if (ok)
-            companions_.push_back(Companion{path_ + ".gzi", std::string(), std::string(), std::string(bytes, length)});
-        else
-            reportWriteFailure(errno != 0 ? errno : EIO);
-        if (memory != nullptr)
-            hclose_abruptly(memory);
+        bool dumped = index != nullptr && bgzf_index_dump_hfile(compressor, index, gzi.path.c_str()) == 0;
+        int const error = errno != 0 ? errno : EIO;
+        if (index != nullptr)
+            dumped = hclose(index) == 0 && dumped;
+        else if (fd >= 0)
+            close(fd);
+        if (!dumped)
+        {
+            std::cerr << "\nFailed to write output file " << gzi.path << ": " << std::strerror(error) << std::endl;
+            ok = false;
+        }
     }
     errno = 0;
     if (bgzf_close(compressor) != 0 && ok)
@@ -370,7 +374,7 @@ bool OutputFile::writeCompanionFile(std::string const & path, std::string const 
 bool OutputFile::writeIndexes()
 {
     for (size_t k = 0; k < companions_.size(); ++k)
-        if (!writeCompanionFile(companions_[k].path, companions_[k].text))
+        if (companions_[k].tempPath.empty() && !writeCompanionFile(companions_[k].path, companions_[k].text))
             return false;
     if (settings_.index != OutputIndex::Csi || !isBgzfPath(path_))
         return true;
