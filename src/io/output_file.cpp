@@ -307,6 +307,12 @@ bool OutputFile::closeData()
     }
     BGZF * compressor = bgzf_;
     bgzf_ = nullptr;
+    errno = 0;
+    if (ok && bgzf_flush(compressor) != 0)
+    {
+        reportWriteFailure(errno != 0 ? errno : EIO);
+        ok = false;
+    }
     if (ok && settings_.index == OutputIndex::Gzi && !tempPath_.empty())
     {
         companions_.push_back(Companion{path_ + ".gzi", resolvedTarget(path_ + ".gzi"), std::string(), std::string()});
@@ -393,25 +399,23 @@ bool OutputFile::writeIndexes()
     return false;
 }
 
-// Function renameCompanions(): each companion into place, once the file it indexes is.
+// Function renameCompanions(): each companion into place, before the file it indexes; false at the first that
+// cannot be.
 bool OutputFile::renameCompanions()
 {
-    bool ok = true;
     for (Companion & companion : companions_)
     {
-        SignalsHeld held;
         if (rename(companion.tempPath.c_str(), companion.target.c_str()) != 0)
         {
             std::cerr << "\nFailed to write output file " << companion.path << ": " << std::strerror(errno)
                       << std::endl;
-            ok = false;
-            continue;
+            return false;
         }
         noteTemporaryFile(companion.path, std::string());
         noteOutputWritten(companion.path);
         companion.tempPath.clear();
     }
-    return ok;
+    return true;
 }
 
 bool OutputFile::commit()
@@ -429,7 +433,11 @@ bool OutputFile::commit()
         indexed = writeIndexes();
     }
     {
-        SignalsHeld held;  // renamed and noted as written in one step, as an interrupt sees it
+        // Renamed and noted as written in one step, as an interrupt sees it; the indexes go first, so that the
+        // file is never in place without them.
+        SignalsHeld held;
+        if (ok && indexed && !inPlace)
+            indexed = renameCompanions();
         if (ok && indexed && !inPlace && rename(tempPath_.c_str(), target_.c_str()) != 0)
         {
             reportWriteFailure(errno);
@@ -442,8 +450,6 @@ bool OutputFile::commit()
             tempPath_.clear();
         }
     }
-    if (ok && indexed)
-        ok = renameCompanions();
     discard();
     if (!ok && writeFailed_)
         std::cerr << "\nFailed to write output file " << path_ << ": " << std::strerror(writeError_) << std::endl;
