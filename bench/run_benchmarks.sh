@@ -28,7 +28,7 @@ BED_COUNT="${BED_COUNT:-1000000}"             # intervals of the BED file of the
 SEED="${SEED:-1}"                             # tessiro's -s
 THREADS="${THREADS:-4}"                       # tessiro's -t in the cases named *_t4
 REPEATS="${REPEATS:-3}"
-CASES="${CASES:-seqtk load load_t4 haploid haploid_t4 diploid diploid_t4 vcf zcat loadgz haploid_gz diploid_gz haploid_pipe}"
+CASES="${CASES:-seqtk load load_t4 haploid haploid_t4 diploid diploid_t4 vcf zcat loadgz haploid_gz diploid_gz haploid_pipe haploid_bgzf_t4 bgzip_t4}"
 # "options" in CASES stands for the cases that time the options of the variant models and the run summary
 # against the haploid (or diploid) run they are added to.
 OPTION_CASES="seqtk haploid diploid haploid_summary diploid_hom haploid_titv haploid_weighted haploid_include"
@@ -122,6 +122,7 @@ KNOWN_CASES+=" haploid_pipe diploid_pipe haploid_pipe_t4 diploid_pipe_t4"
 KNOWN_CASES+=" haploid_summary diploid_hom haploid_titv haploid_weighted haploid_include haploid_exclude"
 KNOWN_CASES+=" haploid_callable haploid_exclude_callable snp1 snp1_exclude"
 KNOWN_CASES+=" diploid_chain"
+KNOWN_CASES+=" haploid_bgzf haploid_bgzf_t4"
 # Each case sets: the command as an array (CMD), where its standard output goes (STDOUT: a file, /dev/null,
 # or empty for a file out/<case>.stdout that is searched for messages), the exit status it should end with
 # and a message it must print (empty: none). SHOW is the command as the table shows it, the data directory
@@ -137,6 +138,9 @@ case_command() {
     case "$name" in
         seqtk) CMD=(seqtk seq -l0 "$GENOME"); STDOUT="$OUT/seqtk.fa"; SHOW="${CMD[*]}"; return ;;
         zcat)  CMD=(zcat "$GENOME.gz"); STDOUT=/dev/null; SHOW="${CMD[*]}"; return ;;
+        # bgzip of the plain simulated genome of the haploid case, the measure of the BGZF output.
+        bgzip_t4) CMD=(bgzip -@"$THREADS" -c "$OUT/bgzip-input.fa"); STDOUT="$OUT/bgzip_t4.fa.gz"
+                  SHOW="${CMD[*]}"; return ;;
     esac
     if [[ " $KNOWN_CASES " != *" $name "* ]]; then
         log "run_benchmarks: unknown case $name (known: $KNOWN_CASES)"
@@ -157,6 +161,9 @@ case_command() {
                        "${outputs[@]}") ;;
         vcf)      CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -s "$SEED" "${threads[@]}"
                        "${outputs[@]}" -ov "$OUT/$name.vcf") ;;
+        # The simulated genome written BGZF with its .fai and .gzi.
+        haploid_bgzf) CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -s "$SEED" "${threads[@]}"
+                       -o "$OUT/$name.fa.gz" -oi "$OUT/$name.info" -os "$OUT/$name.snp.info") ;;
         template) CMD=("$TESSIRO" -i "$TEMPLATES" -n "$TEMPLATE_INDELS" -s "$SEED" "${threads[@]}"
                        "${outputs[@]}") ;;
         template_baseline) CMD=("$TESSIRO" -r "$RANGES" -n "$TEMPLATE_INDELS" -s "$SEED" "${threads[@]}"
@@ -194,6 +201,12 @@ case_command() {
         SHOW="${CMD[*]}"
     fi
 }
+
+if [[ " $CASES " == *" bgzip_t4 "* ]]; then
+    log "Writing the plain simulated genome that bgzip_t4 compresses ..."
+    "$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -s "$SEED" -t "$THREADS" -o "$OUT/bgzip-input.fa" \
+        -oi "$OUT/bgzip-input.info" -os "$OUT/bgzip-input.snp.info" "$GENOME" >/dev/null
+fi
 
 RESULTS="$DATA_DIR/results-$stem.tsv"
 printf 'case\trepeat\twall_seconds\tmax_rss_kib\tstatus\tnote\tcommand\n' >"$RESULTS"
@@ -237,7 +250,7 @@ EOF
         tail -n 1 "$RESULTS" | cut -f 1-6 | sed 's/^/    /' >&2
         if [[ "$KEEP_OUTPUTS" != 1 || "$repeat" != "$REPEATS" ]]; then
             rm -f "$OUT/$name.fa" "$OUT/$name.info" "$OUT/$name.snp.info" "$OUT/$name.vcf" "$OUT/$name.json" \
-                "$OUT/$name.bed"
+                "$OUT/$name.bed" "$OUT/$name".fa.gz*
         fi
     done
 done

@@ -485,7 +485,10 @@ bool writeVcfFile(std::vector<VcfRecord> const & records, std::vector<uint64_t> 
     std::string const fileName = toCString(options.outputVcf);
     bool const symbolicDeletion = warnOfLostSequences(records, genomeNames, options.diploid, fileName);
     OutputFile file;
-    if (!file.open(fileName))
+    OutputSettings settings;
+    settings.threads = options.threads;
+    settings.index = options.bgzfIndexes ? OutputIndex::Csi : OutputIndex::None;
+    if (!file.open(fileName, settings))
         return false;
     if (options.verbosity != 0)
         std::cout << "\nWriting VCF to " << fileName << "\n";

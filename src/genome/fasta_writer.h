@@ -34,10 +34,12 @@ inline bool writeSequenceLetters(OutputFile & file, std::vector<char> & block, D
 }
 
 // Function saveHaplotypeFasta(): streams the simulated genome from the packed source and the settled variants:
-// one header line and one unwrapped sequence line per simulated sequence, every haplotype A (or haploid) sequence,
-// then every B sequence. The letters are filled in blocks by threads threads and written in order, so the file
-// is the same for every number of threads and the same as saveFasta() writes from sequences built in memory.
-// Returns false when the file could not be written completely.
+// one header line per simulated sequence and its letters in lines of options.lineWidth (0: one line), every
+// haplotype A (or haploid) sequence, then every B sequence; with options.splitHaplotypes each haplotype into a
+// file of its own (fastaOutputNames()). The bytes are filled in blocks by threads threads and written in order,
+// so a file is the same for every number of threads and, unwrapped, the same as saveFasta() writes from
+// sequences built in memory. A file gets the index files indexSuffixes() names, the .fai computed from the
+// records. Returns false when a file could not be written completely.
 // A progress bar, when given, shows the share of each haplotype written.
 bool saveHaplotypeFasta(PackedGenome const & genome, TIndelInfos const & indelInfos, TSnpInfos const & snpInfos,
                         TessiroOptions<IndelCheck> const & options, std::string const & genomeFile, unsigned threads,

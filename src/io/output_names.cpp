@@ -1,6 +1,9 @@
 #include "io/output_names.h"
 
+#include "io/output_file.h"
+
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <iostream>
 #include <sys/stat.h>
@@ -21,7 +24,44 @@ std::string comparablePath(std::string const & path)
     return std::string(resolved) + "/" + base;
 }
 
+bool hasSuffix(std::string const & text, std::string const & suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// An existing target that is not a regular file is written in place and gets no index beside it.
+bool writtenInPlace(std::string const & path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 }  // namespace
+
+std::string haplotypeFastaName(std::string const & name, char letter)
+{
+    size_t cut = name.size();
+    for (char const * compression : {".gz", ".bgz"})
+        if (hasSuffix(name, compression) && name.size() > std::strlen(compression))
+            cut = name.size() - std::strlen(compression);
+    std::string const stem = name.substr(0, cut);
+    for (char const * extension : {".fa", ".fasta", ".fna"})
+        if (hasSuffix(stem, extension) && stem.size() > std::strlen(extension))
+            cut -= std::strlen(extension);
+    return name.substr(0, cut) + "." + letter + name.substr(cut);
+}
+
+std::vector<std::string> indexSuffixes(std::string const & path, bool vcf, bool bgzfIndexes, bool plainFastaIndex)
+{
+    if (writtenInPlace(path))
+        return {};
+    bool const bgzf = isBgzfPath(path);
+    if (vcf)
+        return bgzf && bgzfIndexes ? std::vector<std::string>{".csi"} : std::vector<std::string>{};
+    if (bgzf)
+        return bgzfIndexes ? std::vector<std::string>{".fai", ".gzi"} : std::vector<std::string>{};
+    return plainFastaIndex ? std::vector<std::string>{".fai"} : std::vector<std::string>{};
+}
 
 std::string findFileConflict(std::vector<RunFile> const & files)
 {
@@ -61,11 +101,16 @@ bool checkRunFiles(TessiroOptions<IndelCheck> const & options, std::string const
     for (RunFile const & file : moreFiles)
         if (!file.isOutput)
             files.push_back(file);
-    files.push_back({fastaOutputName(options, genomeFile), "simulated genome output", true});
+    for (std::string const & fasta : fastaOutputNames(options, genomeFile))
+        files.push_back({fasta, "simulated genome output", true});
     files.push_back({indelInfoOutputName(options, genomeFile), "indel info output", true});
     files.push_back({snpInfoOutputName(options, genomeFile), "SNP info output", true});
     if (!empty(options.outputVcf))
         files.push_back({toCString(options.outputVcf), "VCF output", true});
+    for (std::string const & index : fastaIndexOutputNames(options, genomeFile))
+        files.push_back({index, "index output", true});
+    for (std::string const & index : vcfIndexOutputNames(options))
+        files.push_back({index, "index output", true});
     for (RunFile const & file : moreFiles)
         if (file.isOutput)
             files.push_back(file);

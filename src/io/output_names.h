@@ -39,6 +39,52 @@ std::string snpInfoOutputName(TOptions const & options, std::string const & geno
     return genomeFile + ".snped.info";
 }
 
+// Function haplotypeFastaName(): name with the haplotype's letter before its FASTA extension (".fa", ".fasta",
+// ".fna", each perhaps followed by ".gz" or ".bgz"), else before ".gz"/".bgz", else at the end: sim.fa.gz gives
+// sim.A.fa.gz, sim gives sim.A.
+std::string haplotypeFastaName(std::string const & name, char letter);
+
+// Function fastaOutputNames(): the simulated FASTA files: the one of fastaOutputName(), or with
+// --split-haplotypes one per haplotype, A (or the haploid one) first.
+template <typename TOptions>
+std::vector<std::string> fastaOutputNames(TOptions const & options, std::string const & genomeFile)
+{
+    std::string const joint = fastaOutputName(options, genomeFile);
+    if (!options.splitHaplotypes)
+        return {joint};
+    if (!options.diploid)
+        return {haplotypeFastaName(joint, 'A')};
+    return {haplotypeFastaName(joint, 'A'), haplotypeFastaName(joint, 'B')};
+}
+
+// Function indexSuffixes(): the index files a FASTA (or, vcf, a VCF) named path gets: .fai and .gzi beside a
+// BGZF FASTA, .fai beside a plain one with --index, .csi beside a BGZF VCF; none beside a file written in place
+// (a device, a pipe).
+std::vector<std::string> indexSuffixes(std::string const & path, bool vcf, bool bgzfIndexes, bool plainFastaIndex);
+
+// Function fastaIndexOutputNames(): the index files of the FASTA outputs, in their order.
+template <typename TOptions>
+std::vector<std::string> fastaIndexOutputNames(TOptions const & options, std::string const & genomeFile)
+{
+    std::vector<std::string> names;
+    for (std::string const & fasta : fastaOutputNames(options, genomeFile))
+        for (std::string const & suffix : indexSuffixes(fasta, false, options.bgzfIndexes, options.plainFastaIndex))
+            names.push_back(fasta + suffix);
+    return names;
+}
+
+// Function vcfIndexOutputNames(): the index file of the VCF output, if it gets one.
+template <typename TOptions>
+std::vector<std::string> vcfIndexOutputNames(TOptions const & options)
+{
+    std::vector<std::string> names;
+    std::string const vcf = toCString(options.outputVcf);
+    if (!vcf.empty())
+        for (std::string const & suffix : indexSuffixes(vcf, true, options.bgzfIndexes, false))
+            names.push_back(vcf + suffix);
+    return names;
+}
+
 // One file of the run, with the words that name its role in messages.
 struct RunFile
 {

@@ -49,11 +49,16 @@ struct TessiroOptions
     std::string nameSuffixA;             // appended to a source name to name its haplotype A (or haploid) record
     std::string nameSuffixB;             // the same for haplotype B
     bool hapPositions;                   // --hap-positions: the info files give posA= and posB= after simPos
+    bool splitHaplotypes;    // one FASTA per haplotype instead of output
+    unsigned lineWidth;      // letters per sequence line of the FASTA; 0: one line per record
+    bool bgzfIndexes;        // a BGZF FASTA gets its .fai and .gzi, a BGZF VCF its .csi
+    bool plainFastaIndex;    // a plain FASTA gets its .fai
 
     TessiroOptions() :
         numIndels(100), numSnps(0), minDistance(60), duplicationProb(0.5), nFreeMargin(10),
         diploid(false), verbosity(0), threads(1), homFraction(-1), titv(0), summary(nullptr),
-        keepGenotypes(false), novelFraction(0), nameSuffixA("simA"), nameSuffixB("simB"), hapPositions(false)
+        keepGenotypes(false), novelFraction(0), nameSuffixA("simA"), nameSuffixB("simB"), hapPositions(false),
+        splitHaplotypes(false), lineWidth(0), bgzfIndexes(true), plainFastaIndex(false)
     {}
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cctype>
 #include <iostream>
 #include <string>
 
@@ -167,6 +168,26 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
                                      "counted); - prints the counts as a few lines on standard error." +
                                          shownDefault("none"),
                                      ArgParseArgument::OUTPUT_FILE));
+    addOption(parser, ArgParseOption("", "split-haplotypes",
+                                     "One FASTA per haplotype in place of the output: its letter before the FASTA "
+                                     "extension (sim.fa gives sim.A.fa and, diploid, sim.B.fa)"));
+    addOption(parser, ArgParseOption("", "line-width",
+                                     "Letters per sequence line of the simulated FASTA; 0 writes each sequence on one "
+                                     "line.",
+                                     ArgParseArgument::INTEGER));
+    setMinValue(parser, "line-width", "0");
+    setMaxValue(parser, "line-width", "2147483647");
+    setDefaultValue(parser, "line-width", options.lineWidth);
+    addOption(parser, ArgParseOption("", "name-suffix",
+                                     "The suffixes of the simulated sequence names, A,B (\"_1,_2\"; \",\" keeps the "
+                                     "source names, with --split-haplotypes in a diploid run). Default: simA,simB.",
+                                     ArgParseArgument::STRING));
+    addOption(parser, ArgParseOption("", "index",
+                                     "Also write the .fai of a plain FASTA output (a .gz or .bgz output gets its "
+                                     ".fai and .gzi anyway)"));
+    addOption(parser, ArgParseOption("", "no-index",
+                                     "Write no index beside the .gz or .bgz outputs (else .fai and .gzi beside the "
+                                     "FASTA, .csi beside the VCF)"));
     addOption(parser, ArgParseOption("", "strict",
                                      "End with status 3, after every file is written, when fewer variants were "
                                      "placed than asked."));
@@ -214,6 +235,32 @@ std::string readSeed(RunSettings & settings, ArgumentParser const & parser)
     if (seed < 0 || seed > kLargestSeed)
         return "the value of option --seed must lie in [0.." + std::to_string(kLargestSeed) + "].";
     settings.seed = static_cast<unsigned>(seed);
+    return std::string();
+}
+
+// Function readNameSuffixes(): the two suffixes of --name-suffix A,B; a refusal, or the empty string.
+std::string readNameSuffixes(TessiroOptions<IndelCheck> & options, std::string const & value)
+{
+    size_t const comma = value.find(',');
+    if (comma == std::string::npos || value.find(',', comma + 1) != std::string::npos)
+        return "the value of option --name-suffix must be two suffixes separated by one comma (A,B), not \"" + value +
+               "\".";
+    if (std::any_of(value.begin(), value.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
+        return "the suffixes of --name-suffix must not hold white space, which ends a FASTA name.";
+    options.nameSuffixA = value.substr(0, comma);
+    options.nameSuffixB = value.substr(comma + 1);
+    return std::string();
+}
+
+// Function checkOutputOptions(): the output options that exclude each other.
+std::string checkOutputOptions(RunSettings const & settings, bool indexGiven, bool noIndexGiven)
+{
+    TessiroOptions<IndelCheck> const & options = settings.options;
+    if (indexGiven && noIndexGiven)
+        return "--index and --no-index exclude each other; give one of them.";
+    if (options.diploid && !options.splitHaplotypes && options.nameSuffixA == options.nameSuffixB)
+        return "--name-suffix: a diploid run writes both haplotypes into one FASTA, which must not hold two records "
+               "of one name; give two different suffixes, or --split-haplotypes.";
     return std::string();
 }
 
@@ -275,10 +322,22 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
         options.verbosity = std::max(options.verbosity, 1);
     if (isSet(parser, "vverbose"))
         options.verbosity = std::max(options.verbosity, 3);
+    options.splitHaplotypes = isSet(parser, "split-haplotypes");
+    getOptionValue(options.lineWidth, parser, "line-width");
+    options.plainFastaIndex = isSet(parser, "index");
+    options.bgzfIndexes = !isSet(parser, "no-index");
 
     std::string refusal = readSeed(settings, parser);
     if (refusal.empty())
         refusal = checkModelOptions(settings, isSet(parser, "titv"));
+    if (refusal.empty() && isSet(parser, "name-suffix"))
+    {
+        std::string suffixes;
+        getOptionValue(suffixes, parser, "name-suffix");
+        refusal = readNameSuffixes(options, suffixes);
+    }
+    if (refusal.empty())
+        refusal = checkOutputOptions(settings, isSet(parser, "index"), isSet(parser, "no-index"));
     if (!refusal.empty())
     {
         std::cerr << "tessiro: " << refusal << std::endl;

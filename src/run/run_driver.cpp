@@ -116,10 +116,15 @@ private:
 std::vector<std::string> plannedOutputs(RunSettings const & settings, std::string const & genomeFile)
 {
     TessiroOptions<IndelCheck> const & options = settings.options;
-    std::vector<std::string> outputs{fastaOutputName(options, genomeFile), indelInfoOutputName(options, genomeFile),
-                                     snpInfoOutputName(options, genomeFile)};
+    std::vector<std::string> outputs = fastaOutputNames(options, genomeFile);
+    std::vector<std::string> const fastaIndexes = fastaIndexOutputNames(options, genomeFile);
+    outputs.insert(outputs.end(), fastaIndexes.begin(), fastaIndexes.end());
+    outputs.push_back(indelInfoOutputName(options, genomeFile));
+    outputs.push_back(snpInfoOutputName(options, genomeFile));
     if (!empty(options.outputVcf))
         outputs.push_back(toCString(options.outputVcf));
+    std::vector<std::string> const vcfIndexes = vcfIndexOutputNames(options);
+    outputs.insert(outputs.end(), vcfIndexes.begin(), vcfIndexes.end());
     if (!settings.chainPrefix.empty())
         for (std::string const & chain : chainOutputNames(settings.chainPrefix, options.diploid))
             outputs.push_back(chain);

@@ -302,3 +302,48 @@ TEST_F(FaultInjectionTest, RunKilledWhileWritingLeavesNoHalfWrittenOutput)
     EXPECT_TRUE(exists(temporary)) << "a killed run cannot remove its temporary file";
     std::remove(path(temporary).c_str());
 }
+
+// BGZF outputs and their indexes that cannot be written: past a file size limit (with one and four compressing
+// threads) and an index whose name is held by a directory. Status 1, a message naming the file, the earlier file
+// kept, no temporary file of the output or its indexes left.
+TEST_F(FaultInjectionTest, BgzfOutputsAndIndexesThatCannotBeWrittenKeepTheEarlierFiles)
+{
+    std::string genome = ">chr1\n";
+    uint64_t state = 88172645463325252ull;
+    for (int k = 0; k < 200000; ++k)
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        genome += "ACGT"[state & 3];
+    }
+    write("g.fa", genome + "\n");
+    write("r.txt", kRanges);
+    for (char const * threads : {"1", "4"})
+    {
+        SCOPED_TRACE(std::string("-t ") + threads);
+        write("big.fa.gz", "earlier\n");
+        // Some 60 kB of BGZF, beyond the limit of 20 kB.
+        RunResult r = run(std::string("-r r.txt -n 10 -s 1 -t ") + threads + " -o big.fa.gz g.fa",
+                          "trap '' XFSZ; ulimit -f 20; ");
+        EXPECT_EQ(r.status, 1) << lastCommand();
+        EXPECT_NE(r.err.find("\nFailed to write output file big.fa.gz: "), std::string::npos) << r.err;
+        EXPECT_EQ(read("big.fa.gz"), "earlier\n");
+        EXPECT_FALSE(exists("big.fa.gz.fai") || exists("big.fa.gz.gzi"));
+        expectNoTemporaryFile();
+    }
+    for (char const * index : {"i.fa.gz.fai", "i.fa.gz.gzi"})
+    {
+        SCOPED_TRACE(index);
+        ASSERT_EQ(mkdir(path(index).c_str(), 0755), 0);
+        RunResult r = run("-r r.txt -n 10 -s 1 -o i.fa.gz g.fa");
+        EXPECT_EQ(r.status, 1) << lastCommand();
+        EXPECT_NE(r.err.find(std::string("\nFailed to write output file ") + index + ": Is a directory\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(exists("i.fa.gz")) << "the genome is not in place without its indexes";
+        expectNoTemporaryFile();
+        rmdir(path(index).c_str());
+        std::remove(path("i.fa.gz.fai").c_str());
+    }
+}

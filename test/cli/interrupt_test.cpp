@@ -185,6 +185,29 @@ TEST_F(InterruptTest, SignalWhileTheGenomeIsWrittenRemovesItsTemporaryFile)
     }
 }
 
+// A BGZF genome and VCF with their indexes: the temporary files of the compressed genome go, and so do those of
+// the indexes, which are outputs the message names.
+TEST_F(InterruptTest, SignalWhileABgzfGenomeIsWrittenRemovesItAndItsIndexes)
+{
+    write("g.fa", randomGenome(4, 333334));
+    write("r.txt", "-10 0\n1 11\n");
+    std::vector<std::string> const outputs = {"sim.fa.gz", "sim.fa.gz.fai", "sim.fa.gz.gzi", "v.vcf.gz",
+                                              "v.vcf.gz.csi"};
+    for (char const * threads : {"1", "4"})
+    {
+        SCOPED_TRACE(std::string("-t ") + threads);
+        writeEarlierFiles(outputs);
+        start({"-r", "r.txt", "-n", "10", "-ns", "10", "-s", "1", "-t", threads, "-o", "sim.fa.gz", "-ov", "v.vcf.gz",
+               "g.fa"});
+        ASSERT_TRUE(waitFor([&] { return temporaryFileHolds("sim.fa.gz"); })) << "status " << status_;
+        EXPECT_TRUE(interrupt(SIGTERM)) << "status " << status_;
+        EXPECT_EQ(temporaryFiles(), std::vector<std::string>());
+        expectEarlierFiles(outputs);
+        EXPECT_EQ(read("err"), "\ntessiro: interrupted; not written: sim.fa.gz, sim.fa.gz.fai, sim.fa.gz.gzi, "
+                               "sim.fa.gz.info, sim.fa.gz.snp.info, v.vcf.gz, v.vcf.gz.csi\n");
+    }
+}
+
 TEST_F(InterruptTest, SignalWhileTheGenomeIsReadNamesEveryOutput)
 {
     // The genome comes through a named pipe that this test keeps open: the run waits in the middle of it.
