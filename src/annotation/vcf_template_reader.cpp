@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
 
 #include <htslib/hts.h>
 #include <htslib/hts_log.h>
@@ -385,6 +386,29 @@ private:
     std::vector<AllelePart> parts_;            // of every allele of the current record
 };
 
+// Function indexedRecordCount(): the records a CSI or TBI index beside the file counts; 0 without one. Reserving
+// that many changes spares the copies of a growing vector, the larger part of the time besides parsing.
+uint64_t indexedRecordCount(char const * path)
+{
+    for (int format : {HTS_FMT_CSI, HTS_FMT_TBI})
+    {
+        hts_idx_t * index = hts_idx_load(path, format);
+        if (index == nullptr)
+            continue;
+        uint64_t records = 0;
+        for (int tid = 0; tid < hts_idx_nseq(index); ++tid)
+        {
+            uint64_t mapped = 0;
+            uint64_t unmapped = 0;
+            if (hts_idx_get_stat(index, tid, &mapped, &unmapped) == 0)
+                records += mapped + unmapped;
+        }
+        hts_idx_destroy(index);
+        return records;
+    }
+    return 0;
+}
+
 // Function openVcf(): the file, its header and the sample to read; false after a message.
 bool openVcf(VcfHandles & handles, char const * path, std::string const & sample, unsigned threads)
 {
@@ -444,6 +468,19 @@ bool readVcfChanges(std::vector<KnownChange> & changes, VcfTemplateCounts & coun
     VcfHandles vcf;
     if (!openVcf(vcf, path, sample, threads))
         return false;
+    // An index counts the records, not the changes; a record holds about one.
+    uint64_t const expected = indexedRecordCount(path);
+    if (expected > changes.capacity() && expected < (uint64_t(1) << 32))
+    {
+        try
+        {
+            changes.reserve(static_cast<size_t>(expected + expected / 16));
+        }
+        catch (std::bad_alloc const &)
+        {
+            // too much to hold at once: the vector grows as the records come instead
+        }
+    }
     VcfChangeReader reader(vcf, path, targets, refMatches);
     return reader.readAll(changes, counts);
 }
