@@ -7,11 +7,14 @@
 #include <iostream>
 #include <new>
 
+#include <sys/stat.h>
+
 #include <htslib/hts.h>
 #include <htslib/hts_log.h>
 #include <htslib/vcf.h>
 
 #include "annotation/allele_changes.h"
+#include "io/text_file.h"
 
 namespace seqan {
 
@@ -409,6 +412,22 @@ uint64_t indexedRecordCount(char const * path)
     return 0;
 }
 
+// Function plausibleBcfHeader(): the header length a BCF file states fits the file: at most its bytes after the
+// first 9 uncompressed, or 1032 times its bytes compressed (deflate's largest ratio). htslib allocates what
+// the length says before reading, and a damaged length asks for gigabytes.
+bool plausibleBcfHeader(char const * path, htsFormat const & format)
+{
+    std::string start;
+    struct stat info;
+    if (!readTextFileStart(start, path, 9) || start.size() < 9 || stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+        return true;  // htslib tells what is wrong
+    uint64_t const stated = static_cast<unsigned char>(start[5]) | static_cast<unsigned char>(start[6]) << 8 |
+                            static_cast<unsigned char>(start[7]) << 16 |
+                            static_cast<uint64_t>(static_cast<unsigned char>(start[8])) << 24;
+    uint64_t const bytes = static_cast<uint64_t>(info.st_size);
+    return format.compression == no_compression ? stated + 9 <= bytes : stated <= bytes * 1032;
+}
+
 // Function openVcf(): the file, its header and the sample to read; false after a message.
 bool openVcf(VcfHandles & handles, char const * path, std::string const & sample, unsigned threads)
 {
@@ -428,6 +447,12 @@ bool openVcf(VcfHandles & handles, char const * path, std::string const & sample
     if (format.compression == bgzf && hts_check_EOF(handles.file) == 0)
     {
         std::cerr << "Template file " << path << " is truncated: its BGZF end-of-file block is missing."
+                  << std::endl;
+        return false;
+    }
+    if (format.format == bcf && !plausibleBcfHeader(path, format))
+    {
+        std::cerr << "Template file " << path << ": htslib cannot parse its header; the file is damaged or not BCF."
                   << std::endl;
         return false;
     }
