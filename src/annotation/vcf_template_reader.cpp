@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
+
+#include <sys/stat.h>
 
 #include <htslib/hts.h>
 #include <htslib/hts_log.h>
 #include <htslib/vcf.h>
 
 #include "annotation/allele_changes.h"
+#include "io/text_file.h"
 
 namespace seqan {
 
@@ -385,6 +389,45 @@ private:
     std::vector<AllelePart> parts_;            // of every allele of the current record
 };
 
+// Function indexedRecordCount(): the records a CSI or TBI index beside the file counts; 0 without one. Reserving
+// that many changes spares the copies of a growing vector, the larger part of the time besides parsing.
+uint64_t indexedRecordCount(char const * path)
+{
+    for (int format : {HTS_FMT_CSI, HTS_FMT_TBI})
+    {
+        hts_idx_t * index = hts_idx_load(path, format);
+        if (index == nullptr)
+            continue;
+        uint64_t records = 0;
+        for (int tid = 0; tid < hts_idx_nseq(index); ++tid)
+        {
+            uint64_t mapped = 0;
+            uint64_t unmapped = 0;
+            if (hts_idx_get_stat(index, tid, &mapped, &unmapped) == 0)
+                records += mapped + unmapped;
+        }
+        hts_idx_destroy(index);
+        return records;
+    }
+    return 0;
+}
+
+// Function plausibleBcfHeader(): the header length a BCF file states fits the file: at most its bytes after the
+// first 9 uncompressed, or 1032 times its bytes compressed (deflate's largest ratio). htslib allocates what
+// the length says before reading, and a damaged length asks for gigabytes.
+bool plausibleBcfHeader(char const * path, htsFormat const & format)
+{
+    std::string start;
+    struct stat info;
+    if (!readTextFileStart(start, path, 9) || start.size() < 9 || stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+        return true;  // htslib tells what is wrong
+    uint64_t const stated = static_cast<unsigned char>(start[5]) | static_cast<unsigned char>(start[6]) << 8 |
+                            static_cast<unsigned char>(start[7]) << 16 |
+                            static_cast<uint64_t>(static_cast<unsigned char>(start[8])) << 24;
+    uint64_t const bytes = static_cast<uint64_t>(info.st_size);
+    return format.compression == no_compression ? stated + 9 <= bytes : stated <= bytes * 1032;
+}
+
 // Function openVcf(): the file, its header and the sample to read; false after a message.
 bool openVcf(VcfHandles & handles, char const * path, std::string const & sample, unsigned threads)
 {
@@ -404,6 +447,12 @@ bool openVcf(VcfHandles & handles, char const * path, std::string const & sample
     if (format.compression == bgzf && hts_check_EOF(handles.file) == 0)
     {
         std::cerr << "Template file " << path << " is truncated: its BGZF end-of-file block is missing."
+                  << std::endl;
+        return false;
+    }
+    if (format.format == bcf && !plausibleBcfHeader(path, format))
+    {
+        std::cerr << "Template file " << path << ": htslib cannot parse its header; the file is damaged or not BCF."
                   << std::endl;
         return false;
     }
@@ -444,6 +493,19 @@ bool readVcfChanges(std::vector<KnownChange> & changes, VcfTemplateCounts & coun
     VcfHandles vcf;
     if (!openVcf(vcf, path, sample, threads))
         return false;
+    // An index counts the records, not the changes; a record holds about one.
+    uint64_t const expected = indexedRecordCount(path);
+    if (expected > changes.capacity() && expected < (uint64_t(1) << 32))
+    {
+        try
+        {
+            changes.reserve(static_cast<size_t>(expected + expected / 16));
+        }
+        catch (std::bad_alloc const &)
+        {
+            // too much to hold at once: the vector grows as the records come instead
+        }
+    }
     VcfChangeReader reader(vcf, path, targets, refMatches);
     return reader.readAll(changes, counts);
 }

@@ -324,6 +324,12 @@ TEST_F(VcfReaderTest, FilesHtslibCannotParseFailNamingTheFile)
          "bcftools view -Ob -o t.bcf && cp t.bcf t.x && "
          "printf 'XXXXXXXX' | dd of=t.x bs=1 seek=$(( $(stat -c %s t.bcf) - 50 )) conv=notrunc",
          "", "Template file <F>: htslib cannot parse record <N>; the file is damaged or not BCF.\n"},
+        // the 4 bytes after BCF\2\2 give the length of the header text: here about 4 GB
+        {"a BCF whose header length passes its end", "printf 'BCF\\2\\2\\335\\001\\000\\377\\n' > t.x", "",
+         "Template file <F>: htslib cannot parse its header; the file is damaged or not BCF.\n"},
+        {"a BGZF BCF whose header length passes its end",
+         "printf 'BCF\\2\\2\\335\\001\\000\\377\\n' | bgzip -c > t.x", "",
+         "Template file <F>: htslib cannot parse its header; the file is damaged or not BCF.\n"},
         {"an uncompressed BCF cut inside a record",
          "bcftools view -Ou -o t.bcf t.vcf && head -c $(( $(stat -c %s t.bcf) - 20 )) t.bcf > t.x", "",
          "Template file <F> is truncated: its BGZF end-of-file block is missing.\n"},
