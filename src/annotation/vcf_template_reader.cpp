@@ -180,7 +180,8 @@ public:
         if (dup >= 0 && bcf_hdr_idinfo_exists(vcf.header, BCF_HL_INFO, dup) &&
             bcf_hdr_id2type(vcf.header, BCF_HL_INFO, dup) == BCF_HT_FLAG)
             dupId_ = dup;
-        readGt_ = bcf_hdr_nsamples(vcf.header) > 0 && bcf_hdr_id2int(vcf.header, BCF_DT_ID, "GT") >= 0;
+        // GT may be used without a ##FORMAT line: htslib declares it when it first meets it.
+        readGt_ = bcf_hdr_nsamples(vcf.header) > 0;
     }
 
     // Function readAll(): every record; false, after a message, on a record htslib cannot parse.
@@ -371,12 +372,9 @@ private:
         out.assign(vcf_.record->d.allele[part.allele] + part.change.inserted, static_cast<size_t>(-part.change.size));
     }
 
-    bool copiesBasesBefore(KnownChange const & change) const
-    {
-        size_t const length = change.insertedFirst.size();
-        return change.pos >= length &&
-               refMatches_(change.genomeId, change.pos - length, change.insertedFirst.data(), length);
-    }
+    // A DUP insertion copies the bases before it as its haplotype holds them, so a SNP in that stretch is in
+    // the copy: the flag is trusted wherever there are enough bases before it to copy.
+    bool copiesBasesBefore(KnownChange const & change) const { return change.pos >= change.insertedFirst.size(); }
 
     VcfHandles & vcf_;
     char const * path_;

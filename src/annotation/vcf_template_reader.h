@@ -26,8 +26,8 @@ struct KnownChange
     std::string insertedSecond;  // the same for the GT's second allele; equal to insertedFirst unless the
                                  // record's alleles insert different bases at this place
     bool duplication = false;     // insertion whose record has the INFO flag DUP (as our VCF writer marks an
-                                  // insertion that copies the bases before it) and whose insertedFirst are
-                                  // the -size bases before pos
+                                  // insertion that copies the bases before it), with at least -size bases
+                                  // before pos
     bool genotypeMissing = true;  // no sample, no GT field, or every allele of the GT missing (".", "./.")
     bool onFirst = false;         // the GT's first allele holds this change
     bool onSecond = false;        // the GT's second allele holds it (never for a haploid GT)

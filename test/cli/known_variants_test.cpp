@@ -160,7 +160,7 @@ TEST_F(KnownVariantsTest, UnreadableKnownVariantsAndOptionsThatDoNotApplyEndTheR
     for (unsigned pos = 1; pos <= 5000; ++pos)
         records += "chr1\t" + std::to_string(pos % 500 + 1) + "\t.\tA\tC\t.\t.\t.\n";
     write("whole.vcf", header + records);
-    ASSERT_EQ(0, std::system(("bgzip -c '" + path("whole.vcf") + "' | head -c 3000 > '" + path("cut.vcf.gz") + "'").c_str()));
+    ASSERT_EQ(0, std::system(("bgzip -c '" + path("whole.vcf") + "' | head -c 1500 > '" + path("cut.vcf.gz") + "'").c_str()));
     write("other.tsv", "name\tvalue\nalpha\t1\nbeta\t2\n");
     write("templates.gff", "chr1\tsimulated\tdeletion\t10\t12\t.\t+\t.\tID=0;size=3\n");
     struct Case
@@ -175,7 +175,7 @@ TEST_F(KnownVariantsTest, UnreadableKnownVariantsAndOptionsThatDoNotApplyEndTheR
         {"-r ranges.txt --keep-genotypes -n 1", "--keep-genotypes"},
         {"-i good.vcf --sample S1 -n 1", "--sample"},
         {"-r ranges.txt --novel-fraction 0.5 -n 1", "--novel-fraction"},
-        {"-i good.vcf --novel-fraction 1.5 -n 1", "novel-fraction"},
+        {"-i good.vcf --novel-fraction 1.5 -n 1", "not in the interval [0:1]"},
         {"-i good.vcf --keep-genotypes --sample NOBODY -n 1", "NOBODY"},
     };
     write("ranges.txt", "1 3\n");

@@ -227,8 +227,10 @@ TEST_F(VcfReaderTest, RecordsIntoChanges)
         // bases 2 and 3 are GT: an insertion of GT before 4 copies them
         {"a duplication flagged DUP", "1\t4\t.\tT\tTGT\t.\t.\tDUP\tGT\t1|1\n", {"0:0:4 ins GT dup gt=1|1"},
          "records=1 changes=1"},
-        {"DUP on an insertion that copies nothing", "1\t4\t.\tT\tTCC\t.\t.\tDUP\tGT\t1|1\n", {"0:0:4 ins CC gt=1|1"},
-         "records=1 changes=1"},
+        {"DUP on an insertion of other bases (a SNP of its haplotype in the copy)",
+         "1\t4\t.\tT\tTCC\t.\t.\tDUP\tGT\t1|1\n", {"0:0:4 ins CC dup gt=1|1"}, "records=1 changes=1"},
+        {"DUP on an insertion with too few bases before it to copy", "1\t1\t.\tA\tACCC\t.\t.\tDUP\tGT\t1|1\n",
+         {"0:0:1 ins CCC gt=1|1"}, "records=1 changes=1"},
         {"an insertion that copies without DUP", "1\t4\t.\tT\tTGT\t.\t.\t.\tGT\t1|1\n", {"0:0:4 ins GT gt=1|1"},
          "records=1 changes=1"},
     };
