@@ -125,21 +125,24 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
     addOption(parser, ArgParseOption("", "snp-templates",
                                      "VCF or BCF file of known SNPs: the SNPs are drawn from its SNPs (those of "
                                      "merged and multi-allelic records too) instead of uniform positions; -ns says "
-                                     "how many. -i may name the same file",
+                                     "how many. -i may name the same file." +
+                                         shownDefault("none, uniform positions"),
                                      ArgParseArgument::INPUT_FILE));
     addOption(parser, ArgParseOption("", "keep-genotypes",
                                      "Templates of a VCF or BCF file keep the haplotypes of the sample's GT (a missing "
                                      "GT is drawn); with -n (-ns) at least the number of indel (SNP) templates, every "
                                      "template is placed in file order: a run's VCF given back replays it"));
     addOption(parser, ArgParseOption("", "sample",
-                                     "With --keep-genotypes: the sample whose GT is kept. Default: the first sample",
+                                     std::string("With --keep-genotypes: the sample whose GT is kept.") +
+                                         shownDefault("the first sample"),
                                      ArgParseArgument::STRING));
     addOption(parser, ArgParseOption("", "novel-fraction",
                                      "The share of sampled templates (-i, --snp-templates) moved to a drawn position, "
-                                     "as novel variants. Default: 0",
+                                     "as novel variants.",
                                      ArgParseArgument::DOUBLE));
     setMinValue(parser, "novel-fraction", "0");
     setMaxValue(parser, "novel-fraction", "1");
+    setDefaultValue(parser, "novel-fraction", options.novelFraction);
     addLine(parser, "");
     addLine(parser, "Output Options:");
     addOption(parser, ArgParseOption("o", "output", "Output filename for manipulated sequence",
@@ -156,9 +159,9 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
                                          shownDefault("none"),
                                      ArgParseArgument::OUTPUT_FILE));
     addOption(parser, ArgParseOption("", "chain",
-                                     "Prefix of the liftover chains from each source sequence to its simulated "
-                                     "records: PREFIX.A.chain and, diploid, PREFIX.B.chain (UCSC chain format). "
-                                     "Default: none",
+                                     std::string("Prefix of the liftover chains from each source sequence to its "
+                                                 "simulated records: PREFIX.A.chain and, diploid, PREFIX.B.chain "
+                                                 "(UCSC chain format).") + shownDefault("none"),
                                      ArgParseArgument::OUTPUT_PREFIX));
     addOption(parser, ArgParseOption("", "hap-positions",
                                      "The info files give posA= and posB= after simPos: the variant's 1-based "

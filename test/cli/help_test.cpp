@@ -114,6 +114,12 @@ TEST_F(CliTest, HelpShowsTheRangeAndDefaultOfEachOptionAddedToTheFirstBuild)
         {"--weighted-ranges", "Default: none."},
         {"--callable-bed", "Default: none."},
         {"--summary", "Default: none."},
+        {"--snp-templates", "Default: none, uniform positions."},
+        {"--sample", "Default: the first sample."},
+        {"--novel-fraction", "In range [0..1]. Default: 0."},
+        {"--line-width", "In range [0..2147483647]. Default: 0."},
+        {"--name-suffix", "Default: simA,simB."},
+        {"--chain", "Default: none."},
     };
     std::string const flowedHelp = flowed(help.out);
     for (Case const & c : cases)
