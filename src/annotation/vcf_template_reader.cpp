@@ -1,6 +1,10 @@
 #include "annotation/vcf_template_reader.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -168,13 +172,34 @@ bool sameChange(AlleleChange const & x, AlleleChange const & y)
     return x.pos == y.pos && x.size == y.size && (x.size != 0 || x.base == y.base);
 }
 
-// Class VcfChangeReader: the records of one open file turned into changes.
-class VcfChangeReader
+// One record as the parsing side hands it over: the record itself, and what the header tells of it.
+struct ParsedRecord
+{
+    bcf1_t * record = nullptr;
+    int genomeId = -1;  // -1: a sequence the genome does not hold
+    Genotype genotype;
+    bool dupFlag = false;  // the INFO flag DUP
+};
+
+// How the parsing of the next record ended.
+struct ParsedOutcome
+{
+    enum Kind
+    {
+        Record,
+        End,
+        Failure
+    } kind = Record;
+    int64_t line = 0;  // the line htslib had read, for the message of a text file
+};
+
+// Class RecordParser: reads the records of one open file with htslib and resolves everything that needs the
+// header (contigs, the DUP flag, the sample's GT), so that the rest of the work never touches it: htslib adds
+// undeclared contigs and tags to the header while it parses.
+class RecordParser
 {
 public:
-    VcfChangeReader(VcfHandles & vcf, char const * path, TemplateTargets const & targets,
-                    RefCheck const & refMatches) :
-        vcf_(vcf), path_(path), targets_(targets), refMatches_(refMatches), sequences_(targets)
+    RecordParser(VcfHandles & vcf, TemplateTargets const & targets) : vcf_(vcf), sequences_(targets)
     {
         int const dup = bcf_hdr_id2int(vcf.header, BCF_DT_ID, "DUP");
         if (dup >= 0 && bcf_hdr_idinfo_exists(vcf.header, BCF_HL_INFO, dup) &&
@@ -184,44 +209,274 @@ public:
         readGt_ = bcf_hdr_nsamples(vcf.header) > 0;
     }
 
-    // Function readAll(): every record; false, after a message, on a record htslib cannot parse.
-    bool readAll(std::vector<KnownChange> & changes, VcfTemplateCounts & counts)
+    // Function next(): the next record into slot (whose record it reuses).
+    ParsedOutcome next(ParsedRecord & slot)
     {
-        bool const text = vcf_.file->format.format == ::vcf;
-        while (true)
-        {
-            int const status = bcf_read(vcf_.file, vcf_.header, vcf_.record);
-            if (status == -1)
-                return true;
-            if (status < -1 || malformed())
-            {
-                std::cerr << "Template file " << path_ << ": htslib cannot parse ";
-                if (text)
-                    std::cerr << "line " << vcf_.file->lineno;
-                else
-                    std::cerr << "record " << counts.records + 1;
-                std::cerr << "; the file is damaged or not " << (text ? "VCF" : "BCF") << "." << std::endl;
-                return false;
-            }
-            readRecord(changes, counts);
-            ++counts.records;
-        }
+        ParsedOutcome outcome;
+        int const status = bcf_read(vcf_.file, vcf_.header, slot.record);
+        if (status == -1)
+            outcome.kind = ParsedOutcome::End;
+        else if (status < -1 || malformed(slot.record))
+            outcome.kind = ParsedOutcome::Failure;
+        outcome.line = vcf_.file->lineno;
+        if (outcome.kind != ParsedOutcome::Record)
+            return outcome;
+        slot.genomeId = sequences_.genomeOf(vcf_.header, slot.record->rid);
+        slot.genotype = Genotype();
+        slot.dupFlag = false;
+        if (slot.genomeId < 0)
+            return outcome;
+        if (readGt_)
+            readGenotype(slot.genotype, slot.record);
+        slot.dupFlag = dupId_ >= 0 && hasLongerAlt(slot.record) && bcf_unpack(slot.record, BCF_UN_INFO) == 0 &&
+                       bcf_get_info_id(slot.record, dupId_) != nullptr;
+        return outcome;
     }
 
 private:
     // Function malformed(): a record htslib read without complaint that names no contig of the header or holds
     // no REF (a line of too few columns).
-    bool malformed()
+    bool malformed(bcf1_t * record) const
     {
-        bcf1_t * record = vcf_.record;
         return record->rid < 0 || record->rid >= vcf_.header->n[BCF_DT_CTG] || bcf_unpack(record, BCF_UN_STR) != 0 ||
                record->n_allele < 1;
     }
 
-    void readRecord(std::vector<KnownChange> & changes, VcfTemplateCounts & counts)
+    // Function readGenotype(): the GT of the one sample the header keeps.
+    void readGenotype(Genotype & genotype, bcf1_t * record)
     {
-        bcf1_t * record = vcf_.record;
-        int const genomeId = sequences_.genomeOf(vcf_.header, record->rid);
+        int const values = bcf_get_genotypes(vcf_.header, record, &vcf_.genotypes, &vcf_.genotypeCapacity);
+        int const samples = bcf_hdr_nsamples(vcf_.header);
+        if (values <= 0 || samples <= 0)
+            return;
+        int const ploidy = values / samples;
+        int32_t const * gt = vcf_.genotypes;
+        int copies = 0;
+        for (int k = 0; k < ploidy && k < 2 && gt[k] != bcf_int32_vector_end; ++k)
+            ++copies;
+        if (copies == 0)
+            return;
+        genotype.haploid = copies == 1;
+        if (!bcf_gt_is_missing(gt[0]))
+            genotype.first = bcf_gt_allele(gt[0]);
+        if (copies > 1 && !bcf_gt_is_missing(gt[1]))
+            genotype.second = bcf_gt_allele(gt[1]);
+        genotype.phased = copies > 1 && bcf_gt_is_phased(gt[1]);
+        genotype.missing = genotype.first < 0 && genotype.second < 0;
+    }
+
+    // Function hasLongerAlt(): whether an ALT allele is longer than REF, as an insertion's is.
+    static bool hasLongerAlt(bcf1_t const * record)
+    {
+        size_t const refLength = std::strlen(record->d.allele[0]);
+        for (int a = 1; a < record->n_allele; ++a)
+            if (std::strlen(record->d.allele[a]) > refLength)
+                return true;
+        return false;
+    }
+
+    VcfHandles & vcf_;
+    SequenceLookup sequences_;
+    int dupId_ = -1;
+    bool readGt_ = false;
+};
+
+// Class RecordPipeline: the parser on a thread of its own, handing over batches of records, so that parsing and
+// the splitting of alleles overlap. The consumer gets the records in file order, then the outcome that ended
+// them.
+class RecordPipeline
+{
+public:
+    static constexpr size_t kBatchSize = 4096;
+    static constexpr size_t kBatches = 4;
+
+    struct Batch
+    {
+        std::vector<ParsedRecord> slots;
+        size_t count = 0;
+        ParsedOutcome outcome;  // End or Failure once the parser stopped after count records
+        bool last = false;
+    };
+
+    explicit RecordPipeline(RecordParser & parser) : parser_(parser), batches_(kBatches)
+    {
+        for (Batch & batch : batches_)
+        {
+            batch.slots.resize(kBatchSize);
+            for (ParsedRecord & slot : batch.slots)
+                slot.record = bcf_init();
+            free_.push_back(&batch);
+        }
+    }
+
+    RecordPipeline(RecordPipeline const &) = delete;
+    RecordPipeline & operator=(RecordPipeline const &) = delete;
+
+    ~RecordPipeline()
+    {
+        stop();
+        for (Batch & batch : batches_)
+            for (ParsedRecord & slot : batch.slots)
+                bcf_destroy(slot.record);
+    }
+
+    // Function start(): false when no thread could be started; the caller then parses in its own thread.
+    bool start()
+    {
+        try
+        {
+            thread_ = std::thread([this] { produce(); });
+            return true;
+        }
+        catch (std::exception const &)
+        {
+            return false;
+        }
+    }
+
+    // Function take(): the next batch in file order; give() hands it back once its records are used.
+    Batch * take()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !full_.empty(); });
+        Batch * batch = full_.front();
+        full_.pop_front();
+        return batch;
+    }
+
+    void give(Batch * batch)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(batch);
+        changed_.notify_all();
+    }
+
+private:
+    void produce()
+    {
+        bool done = false;
+        while (!done)
+        {
+            Batch * batch = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [this] { return !free_.empty() || stopping_; });
+                if (stopping_)
+                    return;
+                batch = free_.front();
+                free_.pop_front();
+            }
+            batch->count = 0;
+            batch->last = false;
+            while (batch->count < kBatchSize)
+            {
+                ParsedOutcome const outcome = parser_.next(batch->slots[batch->count]);
+                if (outcome.kind != ParsedOutcome::Record)
+                {
+                    batch->outcome = outcome;
+                    batch->last = done = true;
+                    break;
+                }
+                ++batch->count;
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            full_.push_back(batch);
+            changed_.notify_all();
+        }
+    }
+
+    void stop()
+    {
+        if (!thread_.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            changed_.notify_all();
+        }
+        thread_.join();
+    }
+
+    RecordParser & parser_;
+    std::vector<Batch> batches_;
+    std::deque<Batch *> free_;
+    std::deque<Batch *> full_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// Class VcfChangeReader: the records of one open file turned into changes.
+class VcfChangeReader
+{
+public:
+    VcfChangeReader(VcfHandles & vcf, char const * path, TemplateTargets const & targets,
+                    RefCheck const & refMatches) :
+        vcf_(vcf), path_(path), targets_(targets), refMatches_(refMatches), parser_(vcf, targets)
+    {}
+
+    // Function readAll(): every record; false, after a message, on a record htslib cannot parse. With threads,
+    // the parsing runs on a thread of its own.
+    bool readAll(std::vector<KnownChange> & changes, VcfTemplateCounts & counts, bool threads)
+    {
+        if (threads)
+        {
+            RecordPipeline pipeline(parser_);
+            if (pipeline.start())
+                return readFromPipeline(pipeline, changes, counts);
+        }
+        ParsedRecord slot;
+        slot.record = bcf_init();
+        ParsedOutcome outcome;
+        while ((outcome = parser_.next(slot)).kind == ParsedOutcome::Record)
+        {
+            readRecord(slot, changes, counts);
+            ++counts.records;
+        }
+        bcf_destroy(slot.record);
+        return finish(outcome, counts);
+    }
+
+private:
+    bool readFromPipeline(RecordPipeline & pipeline, std::vector<KnownChange> & changes, VcfTemplateCounts & counts)
+    {
+        while (true)
+        {
+            RecordPipeline::Batch * batch = pipeline.take();
+            for (size_t k = 0; k < batch->count; ++k)
+            {
+                readRecord(batch->slots[k], changes, counts);
+                ++counts.records;
+            }
+            bool const last = batch->last;
+            ParsedOutcome const outcome = batch->outcome;
+            pipeline.give(batch);
+            if (last)
+                return finish(outcome, counts);
+        }
+    }
+
+    // Function finish(): true at the end of the file; the message of a record htslib could not parse otherwise.
+    bool finish(ParsedOutcome const & outcome, VcfTemplateCounts const & counts) const
+    {
+        if (outcome.kind == ParsedOutcome::End)
+            return true;
+        bool const text = vcf_.file->format.format == ::vcf;
+        std::cerr << "Template file " << path_ << ": htslib cannot parse ";
+        if (text)
+            std::cerr << "line " << outcome.line;
+        else
+            std::cerr << "record " << counts.records + 1;
+        std::cerr << "; the file is damaged or not " << (text ? "VCF" : "BCF") << "." << std::endl;
+        return false;
+    }
+
+    void readRecord(ParsedRecord const & parsed, std::vector<KnownChange> & changes, VcfTemplateCounts & counts)
+    {
+        bcf1_t * record = parsed.record;
+        record_ = record;
+        int const genomeId = parsed.genomeId;
         if (genomeId < 0)
         {
             ++counts.unknownSequence;
@@ -243,16 +498,14 @@ private:
         splitAlleles(counts, pos, refLength);
         if (parts_.empty())
             return;
-        Genotype genotype;
-        if (readGt_)
-            readGenotype(genotype);
-        appendChanges(changes, counts, static_cast<unsigned>(genomeId), genotype);
+        appendChanges(changes, counts, static_cast<unsigned>(genomeId), parsed.genotype,
+                      parsed.dupFlag && hasInsertion());
     }
 
     // Function splitAlleles(): the changes of every ALT allele into parts_, in position order.
     void splitAlleles(VcfTemplateCounts & counts, uint64_t pos, size_t refLength)
     {
-        bcf1_t * record = vcf_.record;
+        bcf1_t * record = record_;
         parts_.clear();
         for (int a = 1; a < record->n_allele; ++a)
         {
@@ -283,37 +536,11 @@ private:
         std::stable_sort(parts_.begin(), parts_.end(), comesBefore);
     }
 
-    // Function readGenotype(): the GT of the one sample the header keeps.
-    void readGenotype(Genotype & genotype)
-    {
-        int const values = bcf_get_genotypes(vcf_.header, vcf_.record, &vcf_.genotypes, &vcf_.genotypeCapacity);
-        int const samples = bcf_hdr_nsamples(vcf_.header);
-        if (values <= 0 || samples <= 0)
-            return;
-        int const ploidy = values / samples;
-        int32_t const * gt = vcf_.genotypes;
-        int copies = 0;
-        for (int k = 0; k < ploidy && k < 2 && gt[k] != bcf_int32_vector_end; ++k)
-            ++copies;
-        if (copies == 0)
-            return;
-        genotype.haploid = copies == 1;
-        if (!bcf_gt_is_missing(gt[0]))
-            genotype.first = bcf_gt_allele(gt[0]);
-        if (copies > 1 && !bcf_gt_is_missing(gt[1]))
-            genotype.second = bcf_gt_allele(gt[1]);
-        genotype.phased = copies > 1 && bcf_gt_is_phased(gt[1]);
-        genotype.missing = genotype.first < 0 && genotype.second < 0;
-    }
-
     // Function appendChanges(): one change per group of equal parts; insertions of one size at one place are
     // one change, whatever bases each allele puts in.
     void appendChanges(std::vector<KnownChange> & changes, VcfTemplateCounts & counts, unsigned genomeId,
-                       Genotype const & genotype)
+                       Genotype const & genotype, bool dupFlag)
     {
-        bcf1_t * record = vcf_.record;
-        bool const dupFlag = dupId_ >= 0 && hasInsertion() && bcf_unpack(record, BCF_UN_INFO) == 0 &&
-                             bcf_get_info_id(record, dupId_) != nullptr;
         for (size_t first = 0; first < parts_.size();)
         {
             size_t last = first + 1;
@@ -369,7 +596,7 @@ private:
 
     void insertedBases(std::string & out, AllelePart const & part) const
     {
-        out.assign(vcf_.record->d.allele[part.allele] + part.change.inserted, static_cast<size_t>(-part.change.size));
+        out.assign(record_->d.allele[part.allele] + part.change.inserted, static_cast<size_t>(-part.change.size));
     }
 
     // A DUP insertion copies the bases before it as its haplotype holds them, so a SNP in that stretch is in
@@ -380,9 +607,8 @@ private:
     char const * path_;
     TemplateTargets const & targets_;
     RefCheck const & refMatches_;
-    SequenceLookup sequences_;
-    int dupId_ = -1;
-    bool readGt_ = false;
+    RecordParser parser_;
+    bcf1_t * record_ = nullptr;  // the record being split
     std::vector<AlleleChange> alleleChanges_;  // of one allele; kept to spare allocations
     std::vector<AllelePart> parts_;            // of every allele of the current record
 };
@@ -505,7 +731,7 @@ bool readVcfChanges(std::vector<KnownChange> & changes, VcfTemplateCounts & coun
         }
     }
     VcfChangeReader reader(vcf, path, targets, refMatches);
-    return reader.readAll(changes, counts);
+    return reader.readAll(changes, counts, threads > 1);
 }
 
 }  // namespace seqan
