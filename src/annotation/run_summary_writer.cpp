@@ -193,6 +193,7 @@ void appendTemplateCounts(std::string & out, TemplateCounts const & t)
     if (t.vcf)
         out += ", \"symbolic\": " + std::to_string(t.symbolic) + ", \"breakend\": " + std::to_string(t.breakend) +
                ", \"spanning_deletion\": " + std::to_string(t.spanningDeletion) +
+               ", \"ambiguous\": " + std::to_string(t.ambiguous) +
                ", \"ref_mismatch\": " + std::to_string(t.refMismatch);
     out += "}}";
 }

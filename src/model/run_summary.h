@@ -21,6 +21,7 @@ struct TemplateCounts
     uint64_t symbolic = 0;         // symbolic ALT alleles skipped
     uint64_t breakend = 0;         // breakend ALT alleles skipped
     uint64_t spanningDeletion = 0; // '*' ALT alleles skipped
+    uint64_t ambiguous = 0;        // ALT alleles with N or another IUPAC code, skipped
     uint64_t refMismatch = 0;      // records whose REF differs from the genome
 };
 

@@ -99,11 +99,12 @@ struct KnownChanges
 // Function reportSkippedRecords(): one line on standard error when records of a VCF could not be used.
 inline void reportSkippedRecords(VcfTemplateCounts const & c, std::string const & path)
 {
-    uint64_t const alleles = c.symbolic + c.breakend + c.spanningDeletion;
+    uint64_t const alleles = c.symbolic + c.breakend + c.spanningDeletion + c.ambiguous;
     if (alleles + c.refMismatch == 0)
         return;
     std::cerr << "Known variants " << path << ": skipped " << c.symbolic << " symbolic, " << c.breakend
-              << " breakend and " << c.spanningDeletion << " spanning-deletion alleles, and " << c.refMismatch
+              << " breakend, " << c.spanningDeletion << " spanning-deletion and " << c.ambiguous
+              << " ambiguous (N or IUPAC) alleles, and " << c.refMismatch
               << " records whose REF differs from the genome." << std::endl;
 }
 
@@ -144,6 +145,7 @@ inline void countKnownTemplates(TemplateCounts & counts, VcfTemplateCounts const
     counts.symbolic = read.symbolic;
     counts.breakend = read.breakend;
     counts.spanningDeletion = read.spanningDeletion;
+    counts.ambiguous = read.ambiguous;
     counts.refMismatch = read.refMismatch;
 }
 

@@ -125,10 +125,15 @@ TEST_F(KnownVariantsTest, GenotypesAndAllelesOfAHandWrittenVcfAreKept)
         "chr2\t50\t.\tC\tG\t.\t.\t.\tGT\t0|1\t1|0\n";   // a SNP
     write("known.vcf", vcf);
     RunResult const result = run("-i known.vcf --snp-templates known.vcf --keep-genotypes -n 10 -ns 10 -d -s 1 "
-                                 "-o out.fa -ov out.vcf genome.fa");
+                                 "-o out.fa -ov out.vcf --summary s.json genome.fa");
     ASSERT_EQ(0, result.status) << result.err;
-    EXPECT_NE(std::string::npos, result.err.find("skipped 1 symbolic, 0 breakend and 1 spanning-deletion alleles, "
-                                                 "and 1 records whose REF differs from the genome"))
+    std::string const summary = read("s.json");
+    for (char const * key : {"\"templates\": {\"read\": true, \"accepted\": 4,", "\"symbolic\": 1, \"breakend\": 0, "
+                             "\"spanning_deletion\": 1, \"ambiguous\": 0, \"ref_mismatch\": 1}",
+                             "\"snp_templates\": {\"read\": true, \"accepted\": 1,"})
+        EXPECT_NE(std::string::npos, summary.find(key)) << key << "\n" << summary;
+    EXPECT_NE(std::string::npos, result.err.find("skipped 1 symbolic, 0 breakend, 1 spanning-deletion and 0 ambiguous "
+                                                 "(N or IUPAC) alleles, and 1 records whose REF differs from the genome"))
         << result.err;
     std::string const fasta = read("out.fa");
     std::string a = seq1.substr(0, 4) + seq1.substr(4, 6) + "AA" + seq1.substr(10, 10) + seq1.substr(22);
