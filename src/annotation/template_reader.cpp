@@ -528,11 +528,11 @@ bool holdsNoTemplateLine(std::string const & text)
 }  // namespace
 
 bool readTemplateFile(String<IndelInfo> & templateIndels, int64_t & maxAbs, char const * path,
-                      TemplateTargets const & targets, bool trace, TemplateCounts * counts)
+                      TemplateTargets const & targets, bool trace, TemplateCounts * counts, char const * readPath)
 {
     std::string content;
     std::string error;
-    if (!readTextFile(content, path, error))
+    if (!readTextFile(content, readPath != nullptr ? readPath : path, error))
     {
         if (!error.empty())
             std::cerr << "Template file " << path << ": " << error << "." << std::endl;

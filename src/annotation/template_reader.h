@@ -40,8 +40,10 @@ int64_t parseGffText(String<IndelInfo> & templateIndels, char const * data, size
 // templateIndels, in file order, and their largest |size| into maxAbs. Returns false, with nothing changed, when
 // the file cannot be read (silently, errno set), cannot be inflated, or holds lines of which not one reads as a
 // template line (nine tab-separated columns with integer start and end; both with a message naming the file).
+// readPath, when given, is read in place of path, which the messages name (a copy of a stream).
 bool readTemplateFile(String<IndelInfo> & templateIndels, int64_t & maxAbs, char const * path,
-                      TemplateTargets const & targets, bool trace, TemplateCounts * counts = nullptr);
+                      TemplateTargets const & targets, bool trace, TemplateCounts * counts = nullptr,
+                      char const * readPath = nullptr);
 
 }  // namespace seqan
 

@@ -653,9 +653,10 @@ bool plausibleBcfHeader(char const * path, htsFormat const & format)
 }
 
 // Function openVcf(): the file, its header and the sample to read; false after a message.
-bool openVcf(VcfHandles & handles, char const * path, std::string const & sample, unsigned threads)
+bool openVcf(VcfHandles & handles, char const * path, char const * readPath, std::string const & sample,
+             unsigned threads)
 {
-    handles.file = hts_open(path, "r");
+    handles.file = hts_open(readPath, "r");
     if (handles.file == nullptr)
     {
         std::cerr << "Template file " << path << " can't be opened: " << std::strerror(errno) << "." << std::endl;
@@ -674,7 +675,7 @@ bool openVcf(VcfHandles & handles, char const * path, std::string const & sample
                   << std::endl;
         return false;
     }
-    if (format.format == bcf && !plausibleBcfHeader(path, format))
+    if (format.format == bcf && !plausibleBcfHeader(readPath, format))
     {
         std::cerr << "Template file " << path << ": htslib cannot parse its header; the file is damaged or not BCF."
                   << std::endl;
@@ -709,16 +710,18 @@ bool openVcf(VcfHandles & handles, char const * path, std::string const & sample
 
 bool readVcfChanges(std::vector<KnownChange> & changes, VcfTemplateCounts & counts, char const * path,
                     TemplateTargets const & targets, std::string const & sample, RefCheck const & refMatches,
-                    unsigned threads)
+                    unsigned threads, char const * readPath)
 {
+    if (readPath == nullptr)
+        readPath = path;
     changes.clear();
     counts = VcfTemplateCounts();
     QuietHtsLog quiet;
     VcfHandles vcf;
-    if (!openVcf(vcf, path, sample, threads))
+    if (!openVcf(vcf, path, readPath, sample, threads))
         return false;
     // An index counts the records, not the changes; a record holds about one.
-    uint64_t const expected = indexedRecordCount(path);
+    uint64_t const expected = readPath == path ? indexedRecordCount(path) : 0;
     if (expected > changes.capacity() && expected < (uint64_t(1) << 32))
     {
         try

@@ -59,10 +59,11 @@ typedef std::function<bool(unsigned genomeId, uint64_t pos, char const * ref, si
 // read; empty: the first sample (sites-only files: genotypeMissing). Sequence names are found as written, else
 // without a leading chr, else with chr added. threads > 1 inflates BGZF blocks on that many threads. Returns
 // false, with a message on stderr naming the file and, where it applies, the line (VCF) or record (BCF), when
-// htslib cannot parse the file (damaged or truncated ones included) or the sample is not in the file.
+// htslib cannot parse the file (damaged or truncated ones included) or the sample is not in the file. readPath,
+// when given, is read in place of path, which the messages name (a copy of a stream).
 bool readVcfChanges(std::vector<KnownChange> & changes, VcfTemplateCounts & counts, char const * path,
                     TemplateTargets const & targets, std::string const & sample, RefCheck const & refMatches,
-                    unsigned threads = 1);
+                    unsigned threads = 1, char const * readPath = nullptr);
 
 }  // namespace seqan
 

@@ -9,6 +9,7 @@
 #include "annotation/template_format.h"
 #include "annotation/template_reader.h"
 #include "annotation/vcf_template_reader.h"
+#include "io/input_spool.h"
 #include "simulation/implanting.h"
 #include "simulation/indel_sampling_ranges.h"
 #include "simulation/indel_sampling_templates.h"
@@ -80,13 +81,6 @@ bool hasWork(unsigned sequenceCount, TOptions const & options)
     return true;
 }
 
-// Function holdsKnownVariants(): whether the file at path is a VCF or BCF file (plain or compressed); false
-// for every other file and for one that cannot be read, which the GFF-like reader then reports.
-inline bool holdsKnownVariants(std::string const & path)
-{
-    TemplateFormat format = TemplateFormat::Gff;
-    return detectTemplateFormat(format, path.c_str()) && format != TemplateFormat::Gff;
-}
 
 // Class KnownChanges: the primitive changes of a VCF or BCF file, read once for -i and --snp-templates.
 struct KnownChanges
@@ -111,8 +105,8 @@ inline void reportSkippedRecords(VcfTemplateCounts const & c, std::string const 
 // Function readKnownChanges(): the changes of the VCF or BCF file at path, with the sample's genotypes; the
 // file read last is kept, so that -i and --snp-templates naming one file read it once.
 template <typename TGenome, typename TOptions>
-bool readKnownChanges(KnownChanges & known, std::string const & path, TGenome const & genomes,
-                      TNameIndex const & indexByName, TOptions const & options)
+bool readKnownChanges(KnownChanges & known, std::string const & path, std::string const & readPath,
+                      TGenome const & genomes, TNameIndex const & indexByName, TOptions const & options)
 {
     if (known.path == path)
         return true;
@@ -127,7 +121,7 @@ bool readKnownChanges(KnownChanges & known, std::string const & path, TGenome co
         return true;
     };
     if (!readVcfChanges(known.changes, known.counts, path.c_str(), targets, options.sample, refMatches,
-                        options.threads))
+                        options.threads, readPath.c_str()))
         return false;
     known.path = path;
     reportSkippedRecords(known.counts, path);
@@ -169,9 +163,20 @@ bool readTemplates(String<IndelInfo> & templateIndels, KnownChanges & known, TGe
     int64_t maxAbs = 1;
     std::string const path = toCString(options.inputIndel);
     TemplateCounts * const counts = options.summary != nullptr ? &options.summary->templates : nullptr;
-    if (holdsKnownVariants(path))
+    // The format is told by the first bytes, then the file is read whole: a stream is read once, into a copy.
+    bool const alreadyRead = known.path == path;
+    InputSpool spool;
+    if (!alreadyRead && !spool.open(path))
     {
-        if (!readKnownChanges(known, path, genomes, indexByName, options))
+        std::cerr << "Template indels " << options.inputIndel << " can't be loaded." << std::endl;
+        return false;
+    }
+    TemplateFormat format = TemplateFormat::Gff;
+    if (!alreadyRead && !detectTemplateFormat(format, spool.readPath().c_str()))
+        format = TemplateFormat::Gff;  // the GFF-like reader reports what cannot be read
+    if (alreadyRead || format != TemplateFormat::Gff)
+    {
+        if (!readKnownChanges(known, path, spool.readPath(), genomes, indexByName, options))
         {
             std::cerr << "Template indels " << options.inputIndel << " can't be loaded." << std::endl;
             return false;
@@ -183,7 +188,7 @@ bool readTemplates(String<IndelInfo> & templateIndels, KnownChanges & known, TGe
             countKnownTemplates(*counts, known.counts, length(templateIndels));
     }
     else if (!readTemplateFile(templateIndels, maxAbs, path.c_str(), templateTargetsOf(genomes, indexByName),
-                               options.verbosity >= 2, counts))
+                               options.verbosity >= 2, counts, spool.readPath().c_str()))
     {
         std::cerr << "Template indels " << options.inputIndel << " can't be loaded." << std::endl;
         return false;
@@ -206,9 +211,12 @@ bool readSnpTemplates(std::vector<SnpInfo> & templates, KnownChanges & known, TG
                       TNameIndex const & indexByName, TOptions & options)
 {
     std::string const & path = options.snpTemplates;
-    TemplateFormat format = TemplateFormat::Gff;
-    if (!detectTemplateFormat(format, path.c_str()) || format == TemplateFormat::Gff ||
-        !readKnownChanges(known, path, genomes, indexByName, options))
+    InputSpool spool;
+    TemplateFormat format = TemplateFormat::Vcf;
+    bool const readable = known.path == path ||
+                          (spool.open(path) && detectTemplateFormat(format, spool.readPath().c_str()));
+    if (!readable || format == TemplateFormat::Gff ||
+        !readKnownChanges(known, path, spool.readPath(), genomes, indexByName, options))
     {
         std::cerr << "SNP templates " << path << " can't be loaded"
                   << (format == TemplateFormat::Gff ? ": a VCF or BCF file is needed." : ".") << std::endl;

@@ -156,6 +156,43 @@ TEST_F(KnownVariantsTest, GenotypesAndAllelesOfAHandWrittenVcfAreKept)
     EXPECT_EQ(4u, countLines(read("drawn.fa.info")));
 }
 
+// A template file that is a stream (a pipe, a FIFO, process substitution) can be read only once, yet its
+// format is told by its first bytes before it is read: it reads as the same file would.
+TEST_F(KnownVariantsTest, TemplateFilesFromAStreamReadAsFromAFile)
+{
+    write("genome.fa", makeGenome(3, true));
+    write("ranges.txt", "-12 0\n1 13\n");
+    ASSERT_EQ(0, run("-r ranges.txt -n 60 -ns 100 -d -s 3 -o run.fa -ov run.vcf genome.fa").status);
+    ASSERT_EQ(0, std::system(("bgzip -c '" + path("run.vcf") + "' > '" + path("run.vcf.gz") + "'").c_str()));
+    std::string const counts = " -n " + std::to_string(countLines(read("run.fa.info"))) + " -ns " +
+                               std::to_string(countLines(read("run.fa.snp.info")));
+    for (std::string const file : {"run.vcf", "run.vcf.gz", "run.fa.info"})
+    {
+        SCOPED_TRACE(file);
+        bool const vcf = file != "run.fa.info";
+        std::string const known = vcf ? " --snp-templates FILE --keep-genotypes" + counts : " -n 60";
+        std::string arguments = "-i FILE" + known + " -d -s 5 -o OUT genome.fa";
+        auto const with = [&arguments](std::string const & input, std::string const & out) {
+            std::string a = arguments;
+            for (size_t at; (at = a.find("FILE")) != std::string::npos;)
+                a.replace(at, 4, input);
+            return a.replace(a.find("OUT"), 3, out);
+        };
+        RunResult const fromFile = run(with(file, "file.fa"));
+        ASSERT_EQ(0, fromFile.status) << fromFile.err;
+        std::system(("rm -f '" + path("p.fifo") + "'").c_str());
+        RunResult const fromFifo =
+            run(with("p.fifo", "fifo.fa"), "mkfifo p.fifo && { cat '" + file + "' > p.fifo & } && ");
+        ASSERT_EQ(0, fromFifo.status) << fromFifo.err;
+        EXPECT_EQ(read("file.fa"), read("fifo.fa"));
+        EXPECT_EQ(read("file.fa.info"), read("fifo.fa.info"));
+        if (vcf)
+        {
+            EXPECT_EQ(read("run.fa"), read("fifo.fa"));
+        }
+    }
+}
+
 TEST_F(KnownVariantsTest, UnreadableKnownVariantsAndOptionsThatDoNotApplyEndTheRunWithNoOutput)
 {
     write("genome.fa", ">chr1\n" + std::string(500, 'A') + "\n");
