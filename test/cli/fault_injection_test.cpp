@@ -323,9 +323,10 @@ TEST_F(FaultInjectionTest, BgzfOutputsAndIndexesThatCannotBeWrittenKeepTheEarlie
     {
         SCOPED_TRACE(std::string("-t ") + threads);
         write("big.fa.gz", "earlier\n");
-        // Some 60 kB of BGZF, beyond the limit of 20 kB.
+        // Some 60 kB of BGZF, beyond the limit of 20 kB. htslib 1.16's bgzf_close() returns at a failed last
+        // write without freeing the stream, so leak checking (in the sanitizer build) is off for this run.
         RunResult r = run(std::string("-r r.txt -n 10 -s 1 -t ") + threads + " -o big.fa.gz g.fa",
-                          "trap '' XFSZ; ulimit -f 20; ");
+                          "trap '' XFSZ; ulimit -f 20; ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" ");
         EXPECT_EQ(r.status, 1) << lastCommand();
         EXPECT_NE(r.err.find("\nFailed to write output file big.fa.gz: "), std::string::npos) << r.err;
         EXPECT_EQ(read("big.fa.gz"), "earlier\n");
