@@ -12,13 +12,13 @@ jobs=$(nproc)
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSIRO_FUZZ=ON \
     -DTESSIRO_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_genome_loader fuzz_ranges_reader fuzz_template_reader fuzz_whole_run \
-    fuzz_bed_reader vcf_template_fuzz
+    fuzz_bed_reader fuzz_vcf_template
 
 declare -A max_len=([fuzz_genome_loader]=4096 [fuzz_ranges_reader]=1024 [fuzz_template_reader]=4096
-    [fuzz_whole_run]=8192 [fuzz_bed_reader]=4096 [vcf_template_fuzz]=4096)
+    [fuzz_whole_run]=8192 [fuzz_bed_reader]=4096 [fuzz_vcf_template]=4096)
 declare -A dict=([fuzz_template_reader]=test/fuzz/gff.dict [fuzz_whole_run]=test/fuzz/gff.dict
-    [vcf_template_fuzz]=test/fuzz/vcf.dict)
-targets=(fuzz_genome_loader fuzz_ranges_reader fuzz_template_reader fuzz_whole_run fuzz_bed_reader vcf_template_fuzz)
+    [fuzz_vcf_template]=test/fuzz/vcf.dict)
+targets=(fuzz_genome_loader fuzz_ranges_reader fuzz_template_reader fuzz_whole_run fuzz_bed_reader fuzz_vcf_template)
 logs=build-fuzz/logs
 rm -rf "$logs" build-fuzz/findings
 mkdir -p "$logs" build-fuzz/findings

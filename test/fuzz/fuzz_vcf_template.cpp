@@ -112,6 +112,23 @@ void checkChanges(std::vector<KnownChange> const & changes, VcfTemplateCounts co
     }
 }
 
+bool sameChanges(std::vector<KnownChange> const & a, std::vector<KnownChange> const & b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k)
+    {
+        KnownChange const & x = a[k];
+        KnownChange const & y = b[k];
+        if (x.record != y.record || x.genomeId != y.genomeId || x.pos != y.pos || x.size != y.size ||
+            x.base != y.base || x.insertedFirst != y.insertedFirst || x.insertedSecond != y.insertedSecond ||
+            x.duplication != y.duplication || x.genotypeMissing != y.genotypeMissing || x.onFirst != y.onFirst ||
+            x.onSecond != y.onSecond || x.haploidGenotype != y.haploidGenotype || x.phased != y.phased)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const * data, size_t size)
@@ -139,15 +156,25 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const * data, size_t size)
     }
     else
     {
-        std::vector<std::string> const & sequences = genome.sequences;
-        RefCheck const refMatches = [&sequences](unsigned g, uint64_t pos, char const * ref, size_t n) {
-            return pos + n <= sequences[g].size() && sequences[g].compare(pos, n, ref, n) == 0;
+        RefCheck const refMatches = [&genome](unsigned g, uint64_t pos, char const * ref, size_t n) {
+            std::string const & sequence = genome.sequences[g];
+            return pos + n <= sequence.size() && sequence.compare(pos, n, ref, n) == 0;
         };
         std::vector<KnownChange> changes;
         VcfTemplateCounts counts;
         read = readVcfChanges(changes, counts, path.c_str(), targets, "", refMatches);
         if (read)
             checkChanges(changes, counts, genome);
+        // Parsing on a thread of its own ahead of the splitting gives the same changes, or the same refusal.
+        std::vector<KnownChange> threaded;
+        VcfTemplateCounts threadedCounts;
+        if (readVcfChanges(threaded, threadedCounts, path.c_str(), targets, "", refMatches, 3) != read)
+            abort();
+        if (read && !sameChanges(changes, threaded))
+            abort();
+        if (threadedCounts.records != counts.records || threadedCounts.changes != counts.changes ||
+            threadedCounts.refMismatch != counts.refMismatch || threadedCounts.pastEnd != counts.pastEnd)
+            abort();
     }
     if (!read && quiet.text().empty())
         abort();
