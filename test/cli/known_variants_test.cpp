@@ -98,6 +98,7 @@ TEST_F(KnownVariantsTest, ARunsVcfGivenBackReplaysTheRunExactly)
                 ASSERT_EQ(read("run.fa"), read("replay.fa"));
                 ASSERT_EQ(vcfRecords(read("run.vcf")), vcfRecords(read("replay.vcf")));
                 EXPECT_EQ(indels, countLines(read("replay.fa.info")));
+                EXPECT_EQ(read("run.fa.info"), read("replay.fa.info"));  // geno, duplication=1 and simPos too
                 ++replays;
             }
         }
@@ -187,6 +188,17 @@ TEST_F(KnownVariantsTest, GenotypesAndAllelesOfAHandWrittenVcfAreKept)
     RunResult const drawn = run("-i known.vcf -n 10 -d -s 1 -o drawn.fa genome.fa");
     ASSERT_EQ(0, drawn.status) << drawn.err;
     EXPECT_EQ(4u, countLines(read("drawn.fa.info")));
+
+    // A haploid run has every variant in its one haplotype: geno=homo, genotypes kept or not.
+    for (char const * keep : {"", "--keep-genotypes "})
+    {
+        RunResult const haploid = run(std::string("-i known.vcf --snp-templates known.vcf ") + keep +
+                                      "-n 10 -ns 10 -s 1 -o haploid.fa genome.fa");
+        ASSERT_EQ(0, haploid.status) << haploid.err;
+        std::string const lines = read("haploid.fa.info") + read("haploid.fa.snp.info");
+        EXPECT_EQ(std::string::npos, lines.find("geno=het")) << keep << "\n" << lines;
+        EXPECT_NE(std::string::npos, lines.find("geno=homo")) << keep << "\n" << lines;
+    }
 }
 
 TEST_F(KnownVariantsTest, UnreadableKnownVariantsAndOptionsThatDoNotApplyEndTheRunWithNoOutput)
