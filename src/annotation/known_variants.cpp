@@ -6,12 +6,13 @@ namespace seqan {
 
 namespace {
 
-// The haplotypes a kept genotype gives.
+// The haplotypes a kept genotype gives; a change on the only haplotype of its sequence is homozygous.
 struct KeptHaplotypes
 {
     KeptGenotype genotype = KeptGenotype::None;
     bool onA = false;
     bool onB = false;
+    bool oneHaplotype = false;
 };
 
 bool hasOneHaplotype(GenotypeUse const & use, unsigned g)
@@ -27,9 +28,10 @@ bool keptHaplotypes(KeptHaplotypes & kept, KnownChange const & change, GenotypeU
 {
     if (!use.keep || change.genotypeMissing)
         return true;
-    if (hasOneHaplotype(use, change.genomeId) || change.haploidGenotype)
+    bool const oneHaplotype = hasOneHaplotype(use, change.genomeId);
+    if (oneHaplotype || change.haploidGenotype)
     {
-        kept = KeptHaplotypes{KeptGenotype::Given, true, false};
+        kept = KeptHaplotypes{KeptGenotype::Given, true, false, oneHaplotype};
         return change.onFirst;
     }
     if (!change.onFirst && !change.onSecond)
@@ -49,7 +51,8 @@ void setHaplotypes(TVariant & variant, KeptHaplotypes const & kept)
     variant.genotype = kept.genotype;
     variant.inHaplotypeA = kept.onA;
     variant.inHaplotypeB = kept.onB;
-    variant.heterozygous = !(kept.onA && kept.onB);
+    // Drawn genotypes (None) are set when placed; a haploid run draws none and keeps every variant homozygous.
+    variant.heterozygous = kept.genotype != KeptGenotype::None && !kept.oneHaplotype && !(kept.onA && kept.onB);
 }
 
 // The letters of a known insertion: each haplotype's own where the alleles differ; the letters of the one

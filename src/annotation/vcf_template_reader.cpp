@@ -66,10 +66,11 @@ struct VcfHandles
 enum class AlleleKind
 {
     Bases,             // A, C, G and T only: split into changes
+    BasesWithN,        // A, C, G, T and N: split into changes, which must not put in an N but by a DUP's copy
     Symbolic,          // <DEL>, <*>, <NON_REF>, ...
     Breakend,          // G]2:42], [2:42[G, .G, G.
     SpanningDeletion,  // *
-    Ambiguous          // N or another IUPAC code
+    Ambiguous          // an IUPAC code other than N
 };
 
 AlleleKind alleleKind(char const * allele, size_t length)
@@ -81,10 +82,28 @@ AlleleKind alleleKind(char const * allele, size_t length)
     if (std::memchr(allele, '[', length) != nullptr || std::memchr(allele, ']', length) != nullptr ||
         (length > 1 && (allele[0] == '.' || allele[length - 1] == '.')))
         return AlleleKind::Breakend;
+    AlleleKind kind = AlleleKind::Bases;
     for (size_t k = 0; k < length; ++k)
-        if (allele[k] != 'A' && allele[k] != 'C' && allele[k] != 'G' && allele[k] != 'T')
+        if (allele[k] == 'N')
+            kind = AlleleKind::BasesWithN;
+        else if (allele[k] != 'A' && allele[k] != 'C' && allele[k] != 'G' && allele[k] != 'T')
             return AlleleKind::Ambiguous;
-    return AlleleKind::Bases;
+    return kind;
+}
+
+// Function putsInUnknownBase(): whether the changes of an allele put an N into the haplotype: a SNP to N, or an
+// insertion of an N that is no DUP's copy of the bases before it. An N the allele keeps from REF (an indel
+// anchored on an N of the genome) and an N a duplication copies are the genome's bases, as our VCF writes them.
+bool putsInUnknownBase(std::vector<AlleleChange> const & changes, char const * alt, bool dupFlag)
+{
+    for (AlleleChange const & change : changes)
+    {
+        if (change.size == 0 && change.base == 'N')
+            return true;
+        if (change.size < 0 && !dupFlag && std::memchr(alt + change.inserted, 'N', size_t(-change.size)) != nullptr)
+            return true;
+    }
+    return false;
 }
 
 // Function upperCaseAlleles(): REF and ALT in upper case, in the record's own buffer.
@@ -495,7 +514,7 @@ private:
             ++counts.refMismatch;
             return;
         }
-        splitAlleles(counts, pos, refLength);
+        splitAlleles(counts, pos, refLength, parsed.dupFlag);
         if (parts_.empty())
             return;
         appendChanges(changes, counts, static_cast<unsigned>(genomeId), parsed.genotype,
@@ -503,7 +522,7 @@ private:
     }
 
     // Function splitAlleles(): the changes of every ALT allele into parts_, in position order.
-    void splitAlleles(VcfTemplateCounts & counts, uint64_t pos, size_t refLength)
+    void splitAlleles(VcfTemplateCounts & counts, uint64_t pos, size_t refLength, bool dupFlag)
     {
         bcf1_t * record = record_;
         parts_.clear();
@@ -511,7 +530,8 @@ private:
         {
             char const * alt = record->d.allele[a];
             size_t const altLength = std::strlen(alt);
-            switch (alleleKind(alt, altLength))
+            AlleleKind const kind = alleleKind(alt, altLength);
+            switch (kind)
             {
             case AlleleKind::Symbolic:
                 ++counts.symbolic;
@@ -526,10 +546,16 @@ private:
                 ++counts.ambiguous;
                 continue;
             case AlleleKind::Bases:
+            case AlleleKind::BasesWithN:
                 break;
             }
             alleleChanges_.clear();
             appendAlleleChanges(alleleChanges_, pos, record->d.allele[0], refLength, alt, altLength);
+            if (kind == AlleleKind::BasesWithN && putsInUnknownBase(alleleChanges_, alt, dupFlag))
+            {
+                ++counts.ambiguous;
+                continue;
+            }
             for (AlleleChange const & change : alleleChanges_)
                 parts_.push_back(AllelePart{change, a});
         }

@@ -96,9 +96,12 @@ public:
 
     // Function moveToDrawnPosition(): the indel at a uniform position, checked as a drawn one is: the position
     // rules of the size buckets, an N-free window at a deletion's end, its sequence and the region rules. A
-    // deletion keeps its size, an insertion its letters.
+    // deletion keeps its size, an insertion its letters. Letters a known duplication brings copied the bases
+    // before its own position, not those before the new one: there it is an insertion of those letters.
     bool moveToDrawnPosition(int64_t & key, IndelInfo & indel, TIndelInfos const & placed) const
     {
+        if (indel.basesGiven)
+            indel.duplication = false;
         int64_t const pos = static_cast<int64_t>(drawPosition(total_));
         unsigned const g = findSequence(genomeOffsets_, pos);
         int64_t const localPos = pos - static_cast<int64_t>(genomeOffsets_[g]);

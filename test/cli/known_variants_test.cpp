@@ -1,5 +1,6 @@
 // Known variants read from a VCF: a run's truth set given back replays the run exactly, whatever the seed, and
 // the genotypes, alleles and skipped records of a VCF written by hand come out as the file says.
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -97,11 +98,44 @@ TEST_F(KnownVariantsTest, ARunsVcfGivenBackReplaysTheRunExactly)
                 ASSERT_EQ(read("run.fa"), read("replay.fa"));
                 ASSERT_EQ(vcfRecords(read("run.vcf")), vcfRecords(read("replay.vcf")));
                 EXPECT_EQ(indels, countLines(read("replay.fa.info")));
+                EXPECT_EQ(read("run.fa.info"), read("replay.fa.info"));  // geno, duplication=1 and simPos too
                 ++replays;
             }
         }
     }
     EXPECT_EQ(72u, replays);
+}
+
+// A template run has no N-free window, so its VCF holds Ns of the genome in ALT: an indel anchored on an N, a
+// duplication that copies Ns, a deletion over them. These are the genome's bases, not unknown ones, and the
+// replay places them as it places every other record.
+TEST_F(KnownVariantsTest, ARunsVcfWithNsOfTheGenomeInItsAllelesReplaysExactly)
+{
+    std::string seq = makeGenome(3, false).substr(6, 600);  // bases of chr1, no line ends
+    seq.erase(std::remove(seq.begin(), seq.end(), '\n'), seq.end());
+    seq.replace(100, 5, "NNNNN");
+    seq.replace(300, 1, "N");
+    write("genome.fa", ">chr1\n" + seq + "\n");
+    write("ns.gff", "chr1\ts\tdeletion\t106\t108\t.\t+\t.\tID=a\n"      // anchored on the N at 105
+                    "chr1\ts\tinsertion\t200\t200\t.\t+\t.\tID=b;size=-2\n"
+                    "chr1\ts\tinsertion\t302\t302\t.\t+\t.\tID=c;size=-3;duplication=1\n"  // copies ..N
+                    "chr1\ts\tdeletion\t400\t402\t.\t+\t.\tID=d\n");
+    for (std::string const mode : {"", "-d"})
+    {
+        SCOPED_TRACE(mode);
+        RunResult const first = run("-i ns.gff --keep-genotypes -n 4 -ns 30 " + mode + " -s 4 -o run.fa -ov run.vcf genome.fa");
+        ASSERT_EQ(0, first.status) << first.err;
+        ASSERT_EQ(4u, countLines(read("run.fa.info")));
+        std::string const records = vcfRecords(read("run.vcf"));
+        ASSERT_NE(std::string::npos, records.find("chr1\t105\t.\tN")) << records;  // REF and ALT start with N
+        unsigned const snps = countLines(read("run.fa.snp.info"));
+        RunResult const replay = run("-i run.vcf --snp-templates run.vcf --keep-genotypes -n 4 -ns " +
+                                     std::to_string(snps) + " " + mode + " -s 77 -o replay.fa -ov replay.vcf genome.fa");
+        ASSERT_EQ(0, replay.status) << replay.err;
+        EXPECT_EQ(std::string::npos, replay.err.find("ambiguous")) << replay.err;
+        EXPECT_EQ(read("run.fa"), read("replay.fa"));
+        EXPECT_EQ(records, vcfRecords(read("replay.vcf")));
+    }
 }
 
 // A VCF written by hand: genotypes kept per allele, the bases of the file inserted, a multi-allelic record of
@@ -154,6 +188,17 @@ TEST_F(KnownVariantsTest, GenotypesAndAllelesOfAHandWrittenVcfAreKept)
     RunResult const drawn = run("-i known.vcf -n 10 -d -s 1 -o drawn.fa genome.fa");
     ASSERT_EQ(0, drawn.status) << drawn.err;
     EXPECT_EQ(4u, countLines(read("drawn.fa.info")));
+
+    // A haploid run has every variant in its one haplotype: geno=homo, genotypes kept or not.
+    for (char const * keep : {"", "--keep-genotypes "})
+    {
+        RunResult const haploid = run(std::string("-i known.vcf --snp-templates known.vcf ") + keep +
+                                      "-n 10 -ns 10 -s 1 -o haploid.fa genome.fa");
+        ASSERT_EQ(0, haploid.status) << haploid.err;
+        std::string const lines = read("haploid.fa.info") + read("haploid.fa.snp.info");
+        EXPECT_EQ(std::string::npos, lines.find("geno=het")) << keep << "\n" << lines;
+        EXPECT_NE(std::string::npos, lines.find("geno=homo")) << keep << "\n" << lines;
+    }
 }
 
 // A template file that is a stream (a pipe, a FIFO, process substitution) can be read only once, yet its

@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const * data, size_t size)
     }
     else
     {
-        RefCheck const refMatches = [&genome](unsigned g, uint64_t pos, char const * ref, size_t n) {
+        RefCheck const refMatches = [](unsigned g, uint64_t pos, char const * ref, size_t n) {
             std::string const & sequence = genome.sequences[g];
             return pos + n <= sequence.size() && sequence.compare(pos, n, ref, n) == 0;
         };

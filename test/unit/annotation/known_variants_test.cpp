@@ -61,6 +61,8 @@ TEST(KnownVariantsTest, KeptGenotypesGiveTheHaplotypesOfTheAllelesThatHoldTheCha
         {"0|1", false, false, false, KeptGenotype::None, false, false},
         {"0|1", true, true, false, KeptGenotype::None, false, false},
         {"1/1", true, true, true, KeptGenotype::Given, true, false},
+        {"./.", false, false, true, KeptGenotype::None, false, false},
+        {"", false, false, true, KeptGenotype::None, false, false},
     };
     for (GenotypeCase const & c : cases)
     {
@@ -90,7 +92,13 @@ TEST(KnownVariantsTest, KeptGenotypesGiveTheHaplotypesOfTheAllelesThatHoldTheCha
             {
                 EXPECT_EQ(c.onA, onA);
                 EXPECT_EQ(c.onB, onB);
+                // A change in the only haplotype of a haploid run or sequence is homozygous (geno=homo), as
+                // every variant there; het only where a diploid sequence has it on one of two.
+                bool const heterozygous = size == 0 ? snps[0].heterozygous : indels[0].heterozygous;
+                EXPECT_EQ(c.diploid && !c.haploidSequence && c.onA != c.onB, heterozygous);
             }
+            if (genotype == KeptGenotype::None)  // drawn when placed; a haploid run draws none
+                EXPECT_FALSE(size == 0 ? snps[0].heterozygous : indels[0].heterozygous);
         }
     }
 }

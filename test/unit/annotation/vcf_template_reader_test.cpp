@@ -20,6 +20,7 @@ namespace {
 std::string const kSequence1 = "ACGTTGCAAGGCTTACGATCCGATGCATGCAAATTTGGGC";
 std::string const kSequence2 = "GATTACAGATTACAGATTACAGATTACAGA";
 std::string const kSequence3 = "TTTTTCCCCC";
+std::string const kSequence4 = "ACGTNNNACGTNACGTACGT";  // N as the genome holds it; not in kContigs
 
 std::string const kMeta = "##fileformat=VCFv4.2\n"
                           "##INFO=<ID=DUP,Number=0,Type=Flag,Description=\"duplication\">\n"
@@ -81,7 +82,8 @@ protected:
         index_[CharString("1")] = 0;
         index_[CharString("chr2")] = 1;
         index_[CharString("3")] = 2;
-        sequences_ = {kSequence1, kSequence2, kSequence3};
+        index_[CharString("4")] = 3;
+        sequences_ = {kSequence1, kSequence2, kSequence3, kSequence4};
     }
 
     void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
@@ -126,7 +128,7 @@ protected:
         std::vector<KnownChange> changes(1);  // replaced
         VcfTemplateCounts counts;
         counts.records = 99;  // replaced
-        TemplateTargets const targets{index_, {40, 30, 10}};
+        TemplateTargets const targets{index_, {40, 30, 10, 20}};
         StreamCapture err(std::cerr);
         outcome.read = readVcfChanges(changes, counts, path.c_str(), targets, sample, refCheck(), threads);
         outcome.err = err.text();
@@ -200,6 +202,17 @@ TEST_F(VcfReaderTest, RecordsIntoChanges)
          "records=1 changes=1 spanning=1"},
         {"an allele with N is skipped", "1\t10\t.\tGG\tNG,AG\t.\t.\t.\tGT\t1|2\n", {"0:0:9 snp A gt=0|1"},
          "records=1 changes=1 ambiguous=1"},
+        // sequence 4: ACGTNNNACGTNACGTACGT; an N the allele keeps from REF or a DUP copies is the genome's base
+        {"a deletion anchored on an N of the genome", "4\t7\t.\tNAC\tN\t.\t.\t.\tGT\t1|0\n",
+         {"0:3:7 del 2 gt=1|0"}, "records=1 changes=1"},
+        {"a SNP beside an N the allele keeps", "4\t11\t.\tTNA\tCNA\t.\t.\t.\tGT\t0|1\n",
+         {"0:3:10 snp C gt=0|1"}, "records=1 changes=1"},
+        {"a DUP copying Ns of the genome", "4\t7\t.\tN\tNNN\t.\t.\tDUP\tGT\t1|1\n",
+         {"0:3:7 ins NN dup gt=1|1"}, "records=1 changes=1"},
+        {"an insertion of N without DUP is skipped", "4\t7\t.\tN\tNNN,NA\t.\t.\t.\tGT\t1|2\n",
+         {"0:3:7 ins A gt=0|1"}, "records=1 changes=1 ambiguous=1"},
+        {"a SNP to N is skipped where REF holds an N elsewhere", "4\t4\t.\tTN\tNN\t.\t.\t.\tGT\t1|1\n", {},
+         "records=1 changes=0 ambiguous=1"},
         {"a REF the genome does not hold skips the record",
          "1\t10\t.\tT\tA,C\t.\t.\t.\tGT\t1|2\n1\t10\t.\tG\tA\t.\t.\t.\tGT\t1|1\n", {"1:0:9 snp A gt=1|1"},
          "records=2 changes=1 refMismatch=1"},

@@ -204,4 +204,55 @@ TEST(ExactPlacementTest, NovelFractionMovesThatShareOfTemplatesAndUnphasedHetsSp
     EXPECT_NEAR(0.3 * 0.99, double(movedIndels) / placedIndels.size(), 0.035);  // 3,980 draws, sd 0.0073
 }
 
+// A known duplication (DUP in the VCF: its letters given) moved to a novel position keeps its letters, which are
+// no copy of the bases before the new position: it is no duplication there, or the info file and the VCF's DUP
+// would say the letters copy bases they do not copy. One that stays keeps its mark; a GFF duplication (letters
+// not given) copies the bases at its new position and stays one.
+TEST(ExactPlacementTest, AKnownDuplicationMovedToANovelPositionIsNoDuplicationThere)
+{
+    std::string const source = randomBases(20000, 12);
+    TemplateRun run({source});
+    run.options.novelFraction = 0.5;
+    run.options.minDistance = 8;
+    String<IndelInfo> indels;
+    for (unsigned pos = 100; pos < 19900; pos += 100)
+    {
+        IndelInfo known = indelAt(0, pos, -4, true, false);
+        known.insertedBases = source.substr(pos - 4, 4);
+        known.duplication = true;
+        appendValue(indels, known);
+        IndelInfo copied = indelAt(0, pos + 50, -3, true, false);
+        copied.insertedBases.clear();
+        copied.basesGiven = false;
+        copied.duplication = true;
+        appendValue(indels, copied);
+    }
+    for (bool everyTemplate : {true, false})
+    {
+        SCOPED_TRACE(everyTemplate ? "every template in file order" : "drawn from the templates");
+        run.options.keepGenotypes = everyTemplate;
+        run.options.numIndels = everyTemplate ? length(indels) : length(indels) / 2;
+        TIndelInfos placed;
+        std::srand(8);
+        sampleIndelsFromTemplates(placed, indels, run.offsets, run.genomes, run.options);
+        unsigned marked = 0;
+        unsigned unmarked = 0;
+        for (auto const & entry : placed)
+        {
+            IndelInfo const & indel = entry.second;
+            if (!indel.basesGiven)
+            {
+                EXPECT_TRUE(indel.duplication) << indel.originalPos;
+                continue;
+            }
+            bool const copies = indel.insertedBases == source.substr(indel.originalPos - 4, 4);
+            EXPECT_TRUE(copies || !indel.duplication) << indel.originalPos;
+            marked += indel.duplication;
+            unmarked += !indel.duplication;
+        }
+        EXPECT_GT(marked, 20u);    // the half that stayed
+        EXPECT_GT(unmarked, 20u);  // the half that moved
+    }
+}
+
 }  // namespace
