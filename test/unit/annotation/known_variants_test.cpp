@@ -98,7 +98,9 @@ TEST(KnownVariantsTest, KeptGenotypesGiveTheHaplotypesOfTheAllelesThatHoldTheCha
                 EXPECT_EQ(c.diploid && !c.haploidSequence && c.onA != c.onB, heterozygous);
             }
             if (genotype == KeptGenotype::None)  // drawn when placed; a haploid run draws none
+            {
                 EXPECT_FALSE(size == 0 ? snps[0].heterozygous : indels[0].heterozygous);
+            }
         }
     }
 }
