@@ -93,7 +93,8 @@ bool writeChainFile(std::string const & fileName, PackedGenome const & genome, T
         return false;
     if (options.verbosity != 0)
         std::cout << "\nWriting chains to " << fileName << "\n";
-    std::string chunk;
+    // One chain at a time; the file buffers the writes.
+    std::string text;
     unsigned id = 0;
     uint64_t sequenceStart = 0;
     bool ok = true;
@@ -105,18 +106,13 @@ bool writeChainFile(std::string const & fileName, PackedGenome const & genome, T
         if (held && buildSequenceChain(chain, indelInfos, h, g, sequenceStart, seqLength))
         {
             CharString const & name = genome.names()[g];
-            appendChain(chunk, chain, std::string(toCString(name), length(name)),
+            text.clear();
+            appendChain(text, chain, std::string(toCString(name), length(name)),
                         simulatedSequenceName(options, name, h == Haplotype::B), ++id);
+            ok = file.write(text);
         }
         sequenceStart += seqLength;
-        if (chunk.size() >= (size_t(1) << 16))
-        {
-            ok = file.write(chunk);
-            chunk.clear();
-        }
     }
-    if (ok)
-        file.write(chunk);
     return file.commit();
 }
 
