@@ -707,14 +707,16 @@ bool openVcf(VcfHandles & handles, char const * path, char const * readPath, std
                   << std::endl;
         return false;
     }
-    if (threads > 1)
-        hts_set_threads(handles.file, static_cast<int>(threads));
     handles.header = bcf_hdr_read(handles.file);
     if (handles.header == nullptr)
     {
         std::cerr << "Template file " << path << ": htslib cannot parse its header." << std::endl;
         return false;
     }
+    // The inflating threads start after the header: htslib 1.16 leaks its thread buffers when a header read
+    // with threads fails. (A stream damaged further on still leaks a few bytes of them, at the run's end.)
+    if (threads > 1)
+        hts_set_threads(handles.file, static_cast<int>(threads));
     handles.record = bcf_init();
     int const samples = bcf_hdr_nsamples(handles.header);
     if (!sample.empty() && bcf_hdr_id2int(handles.header, BCF_DT_SAMPLE, sample.c_str()) < 0)

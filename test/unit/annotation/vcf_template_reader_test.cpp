@@ -345,6 +345,10 @@ TEST_F(VcfReaderTest, FilesHtslibCannotParseFailNamingTheFile)
         {"a BGZF BCF whose header length passes its end",
          "printf 'BCF\\2\\2\\335\\001\\000\\377\\n' | bgzip -c > t.x", "",
          "Template file <F>: htslib cannot parse its header; the file is damaged or not BCF.\n"},
+        // found by fuzz_vcf_template: read with threads, htslib leaked when such a header failed
+        {"a BCF whose header is damaged in its second block",
+         "cp '" TESSIRO_TEST_DATA "/bcf_header_damaged_in_its_second_block.bcf' t.x", "",
+         "Template file <F>: htslib cannot parse its header.\n"},
         {"an uncompressed BCF cut inside a record",
          "bcftools view -Ou -o t.bcf t.vcf && head -c $(( $(stat -c %s t.bcf) - 20 )) t.bcf > t.x", "",
          "Template file <F> is truncated: its BGZF end-of-file block is missing.\n"},
@@ -356,11 +360,19 @@ TEST_F(VcfReaderTest, FilesHtslibCannotParseFailNamingTheFile)
         std::remove((dir_ + "/t.x").c_str());
         ASSERT_EQ(shell(c.make), 0);
         std::string const path = dir_ + "/t.x";
-        Outcome const outcome = read(path, c.sample);
-        EXPECT_FALSE(outcome.read);
         std::string expected = c.message;
         expected.replace(expected.find("<F>"), 3, path);
-        EXPECT_TRUE(matches(outcome.err, expected)) << outcome.err << "\nshould be\n" << expected;
+        // htslib 1.16 leaks a few bytes of its inflating threads when a stream fails past its header, which
+        // the sanitizer build would report: that case reads on one thread only.
+        bool const failsPastTheHeader = std::string(c.label) == "a BCF damaged in its records";
+        for (unsigned threads : {1u, 3u})
+        {
+            if (threads > 1 && failsPastTheHeader)
+                continue;
+            Outcome const outcome = read(path, c.sample, threads);
+            EXPECT_FALSE(outcome.read) << threads << " threads";
+            EXPECT_TRUE(matches(outcome.err, expected)) << outcome.err << "\nshould be\n" << expected;
+        }
     }
 }
 
