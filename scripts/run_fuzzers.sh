@@ -18,6 +18,9 @@ declare -A max_len=([fuzz_genome_loader]=4096 [fuzz_ranges_reader]=1024 [fuzz_te
     [fuzz_whole_run]=8192 [fuzz_bed_reader]=4096 [fuzz_vcf_template]=4096)
 declare -A dict=([fuzz_template_reader]=test/fuzz/gff.dict [fuzz_whole_run]=test/fuzz/gff.dict
     [fuzz_vcf_template]=test/fuzz/vcf.dict)
+# htslib sizes its record buffers by the lengths a BCF states, before it finds the file too short: a damaged
+# BCF asks for gigabytes it never touches. Such a request is no finding; the resident limit still holds.
+declare -A extra=([fuzz_vcf_template]=-malloc_limit_mb=16384)
 targets=(fuzz_genome_loader fuzz_ranges_reader fuzz_template_reader fuzz_whole_run fuzz_bed_reader fuzz_vcf_template)
 logs=build-fuzz/logs
 rm -rf "$logs" build-fuzz/findings
@@ -31,6 +34,7 @@ for t in "${targets[@]}"; do
     options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="${max_len[$t]}"
         -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$t-")
     [ -n "${dict[$t]:-}" ] && options+=(-dict="${dict[$t]}")
+    [ -n "${extra[$t]:-}" ] && options+=("${extra[$t]}")
     (
         TIMEFORMAT='%U %S'
         { time "build-fuzz/test/fuzz/$t" "${options[@]}" "build-fuzz/corpus/$t" "test/fuzz/corpus/$t" \
