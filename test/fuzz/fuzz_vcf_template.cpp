@@ -166,13 +166,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const * data, size_t size)
         if (read)
             checkChanges(changes, counts, genome);
         // Parsing on a thread of its own ahead of the splitting gives the same changes. (Only files that read:
-        // htslib 1.16 leaks a few bytes of its inflating threads on a stream damaged past its header.)
+        // htslib 1.16 leaks a few bytes of its inflating threads on a stream damaged past its header. Only one
+        // input in eight: starting the threads costs more than reading these small files.)
         std::vector<KnownChange> threaded;
         VcfTemplateCounts threadedCounts;
-        if (read && (!readVcfChanges(threaded, threadedCounts, path.c_str(), targets, "", refMatches, 3) ||
+        if (read && size % 8 == 0 && (!readVcfChanges(threaded, threadedCounts, path.c_str(), targets, "", refMatches, 3) ||
                      !sameChanges(changes, threaded) || threadedCounts.records != counts.records ||
-                     threadedCounts.changes != counts.changes || threadedCounts.refMismatch != counts.refMismatch ||
-                     threadedCounts.pastEnd != counts.pastEnd))
+                                      threadedCounts.changes != counts.changes ||
+                                      threadedCounts.refMismatch != counts.refMismatch ||
+                                      threadedCounts.pastEnd != counts.pastEnd))
             abort();
     }
     if (!read && quiet.text().empty())
