@@ -54,7 +54,7 @@ constexpr uint32_t kSvMaxCopies = 1000000u;
 
 // Class SvClass: one line of an SV table. The keys each kind takes (any other key is refused):
 //   INS     library=FILE (an element library; a relative path is taken from the table's folder) and
-//           strand=forward|both (only with library=; both: half of the elements reverse-complemented)
+//           strand=forward|both (only with library=; both: elements go in reverse-complemented too)
 //   DUP     copies=LO-HI or copies=N: the total copies of the segment, the original included (2 to 10^6)
 //   DISDUP  inverted=P: the share of copies that are reverse-complemented
 //   INVDEL  flank=LO-HI or flank=N: the size of the deleted flank
