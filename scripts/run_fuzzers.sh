@@ -12,13 +12,15 @@ jobs=$(nproc)
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSIRO_FUZZ=ON \
     -DTESSIRO_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_genome_loader fuzz_ranges_reader fuzz_template_reader fuzz_whole_run \
-    fuzz_bed_reader vcf_template_fuzz
+    fuzz_bed_reader vcf_template_fuzz sv_table_fuzz sv_library_fuzz
 
 declare -A max_len=([fuzz_genome_loader]=4096 [fuzz_ranges_reader]=1024 [fuzz_template_reader]=4096
-    [fuzz_whole_run]=8192 [fuzz_bed_reader]=4096 [vcf_template_fuzz]=4096)
+    [fuzz_whole_run]=8192 [fuzz_bed_reader]=4096 [vcf_template_fuzz]=4096 [sv_table_fuzz]=4096
+    [sv_library_fuzz]=4096)
 declare -A dict=([fuzz_template_reader]=test/fuzz/gff.dict [fuzz_whole_run]=test/fuzz/gff.dict
-    [vcf_template_fuzz]=test/fuzz/vcf.dict)
-targets=(fuzz_genome_loader fuzz_ranges_reader fuzz_template_reader fuzz_whole_run fuzz_bed_reader vcf_template_fuzz)
+    [vcf_template_fuzz]=test/fuzz/vcf.dict [sv_table_fuzz]=test/fuzz/sv.dict)
+targets=(fuzz_genome_loader fuzz_ranges_reader fuzz_template_reader fuzz_whole_run fuzz_bed_reader vcf_template_fuzz
+    sv_table_fuzz sv_library_fuzz)
 logs=build-fuzz/logs
 rm -rf "$logs" build-fuzz/findings
 mkdir -p "$logs" build-fuzz/findings
