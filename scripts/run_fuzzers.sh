@@ -12,16 +12,18 @@ jobs=$(nproc)
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSIRO_FUZZ=ON \
     -DTESSIRO_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_genome_loader fuzz_ranges_reader fuzz_template_reader fuzz_whole_run \
-    fuzz_bed_reader fuzz_vcf_template
+    fuzz_bed_reader fuzz_vcf_template fuzz_sv_table fuzz_sv_library
 
 declare -A max_len=([fuzz_genome_loader]=4096 [fuzz_ranges_reader]=1024 [fuzz_template_reader]=4096
-    [fuzz_whole_run]=8192 [fuzz_bed_reader]=4096 [fuzz_vcf_template]=4096)
+    [fuzz_whole_run]=8192 [fuzz_bed_reader]=4096 [fuzz_vcf_template]=4096 [fuzz_sv_table]=4096
+    [fuzz_sv_library]=4096)
 declare -A dict=([fuzz_template_reader]=test/fuzz/gff.dict [fuzz_whole_run]=test/fuzz/gff.dict
-    [fuzz_vcf_template]=test/fuzz/vcf.dict)
+    [fuzz_vcf_template]=test/fuzz/vcf.dict [fuzz_sv_table]=test/fuzz/sv.dict)
 # htslib sizes its record buffers by the lengths a BCF states, before it finds the file too short: a damaged
 # BCF asks for gigabytes it never touches. Such a request is no finding; the resident limit still holds.
 declare -A extra=([fuzz_vcf_template]=-malloc_limit_mb=16384)
-targets=(fuzz_genome_loader fuzz_ranges_reader fuzz_template_reader fuzz_whole_run fuzz_bed_reader fuzz_vcf_template)
+targets=(fuzz_genome_loader fuzz_ranges_reader fuzz_template_reader fuzz_whole_run fuzz_bed_reader fuzz_vcf_template
+    fuzz_sv_table fuzz_sv_library)
 logs=build-fuzz/logs
 rm -rf "$logs" build-fuzz/findings
 mkdir -p "$logs" build-fuzz/findings

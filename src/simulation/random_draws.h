@@ -3,6 +3,7 @@
 #ifndef TESSIRO_SIMULATION_RANDOM_DRAWS_H_
 #define TESSIRO_SIMULATION_RANDOM_DRAWS_H_
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -39,6 +40,20 @@ inline uint64_t drawBelow(uint64_t count)
 inline double drawFraction()
 {
     return rand() / 2147483647.0;
+}
+
+// Function drawLogUniformSize(): floor(min * (max / min)^u) for u = drawFraction(), one draw whatever the bounds
+// (min == max gives min). The sizes are log-uniform: each factor of the range holds its log share of the draws.
+// max itself comes only from u = 1, and the bounds hold the result against rounding. 1 <= min <= max.
+inline uint64_t drawLogUniformSize(uint64_t min, uint64_t max)
+{
+    double const u = drawFraction();
+    double const size = std::floor(static_cast<double>(min) * std::pow(static_cast<double>(max) / min, u));
+    if (size <= static_cast<double>(min))
+        return min;
+    if (size >= static_cast<double>(max))
+        return max;
+    return static_cast<uint64_t>(size);
 }
 
 // Function drawSizeInBucket(): begin + rand() % width, drawn again while it is 0. The bucket must hold a size

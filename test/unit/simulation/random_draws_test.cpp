@@ -247,3 +247,62 @@ TEST(RandomDraws, GenotypeRulesApplyInTheirOrder)
         }
     }
 }
+
+TEST(RandomDraws, LogUniformSizeIsTheFloorOfMinTimesTheRatioToTheDrawnPower)
+{
+    struct Case
+    {
+        uint64_t min;
+        uint64_t max;
+    };
+    Case const cases[] = {{50, 1000000}, {1, 2}, {7, 7}, {1, 4294967295u}, {4294967294u, 4294967295u}};
+    for (Case const & c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.min) + "-" + std::to_string(c.max));
+        for (unsigned seed = 1; seed <= 200; ++seed)
+        {
+            srand(seed);
+            double const u = rand() / 2147483647.0;
+            uint64_t const expected = static_cast<uint64_t>(std::floor(c.min * std::pow(double(c.max) / c.min, u)));
+            EXPECT_EQ(countRandCalls(seed, [&] { drawLogUniformSize(c.min, c.max); }), 1u);
+            srand(seed);
+            uint64_t const size = drawLogUniformSize(c.min, c.max);
+            EXPECT_EQ(size, std::min(std::max(expected, c.min), c.max));
+            EXPECT_GE(size, c.min);
+            EXPECT_LE(size, c.max);
+        }
+    }
+}
+
+TEST(RandomDraws, LogUniformSizesFillEachFactorOfTheRangeByItsLogShare)
+{
+    // 50 bp to 1 Mbp: the geometric mean splits the draws in halves, each decade from 50 holds
+    // log(10) / log(20000) of them and the last factor of 2 the rest. Uniform sizes would put 95% in the
+    // last two factors; u misplaced (min + (max - min) * u^k, min * max^u) moves the halves.
+    uint64_t const min = 50, max = 1000000, draws = 400000;
+    uint64_t const bounds[] = {500, 5000, 50000, 500000, max + 1};
+    uint64_t inDecade[5] = {};
+    uint64_t belowMean = 0, atMax = 0;
+    srand(12);
+    for (uint64_t k = 0; k < draws; ++k)
+    {
+        uint64_t const size = drawLogUniformSize(min, max);
+        ASSERT_GE(size, min);
+        ASSERT_LE(size, max);
+        belowMean += size < 7071;  // sqrt(50 * 10^6) = 7071.07; floor moves the split by 1/(7071 ln 20000)
+        atMax += size == max;
+        unsigned decade = 0;
+        while (size >= bounds[decade])
+            ++decade;
+        ++inDecade[decade];
+    }
+    expectShare(belowMean, draws, 0.5, "below the geometric mean");
+    double const span = std::log(double(max) / min);
+    for (unsigned d = 0; d < 5; ++d)
+    {
+        double const from = d == 0 ? double(min) : double(bounds[d - 1]);
+        double const to = std::min(double(bounds[d]), double(max));
+        expectShare(inDecade[d], draws, std::log(to / from) / span, ("decade " + std::to_string(d)).c_str());
+    }
+    EXPECT_LE(atMax, 3u) << "max comes only from u = 1";
+}
