@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "annotation/reader_messages.h"
 #include "io/whole_file.h"
 
 namespace seqan {
@@ -69,21 +70,13 @@ private:
     bool stale_ = false;
 };
 
-// A value as the messages name it: a value of millions of digits is named by its first ones.
-std::string shownValue(std::string const & text)
-{
-    if (text.size() <= 40)
-        return text;
-    return text.substr(0, 32) + "... (" + std::to_string(text.size()) + " characters)";
-}
-
 std::string convertBound(int & bound, std::string const & text)
 {
     double value = std::trunc(std::atof(text.c_str()));
     if (value < -2147483648.0 || value > 2147483647.0)
-        return "the value " + shownValue(text) + " lies outside the signed 32-bit range";
+        return "the value " + shownText(text) + " lies outside the signed 32-bit range";
     if (std::fabs(value) >= kBoundLimit)
-        return "the bound " + shownValue(text) + " has a magnitude of 2^30 (1073741824) or more";
+        return "the bound " + shownText(text) + " has a magnitude of 2^30 (1073741824) or more";
     bound = static_cast<int>(value);
     return std::string();
 }
@@ -113,9 +106,9 @@ std::string parseIntegerBound(int & bound, std::string const & text)
     errno = 0;
     long long value = std::strtoll(text.c_str(), &end, 10);
     if (end != text.c_str() + text.size() || text.empty() || errno == ERANGE)
-        return "the bound " + shownValue(text) + " is not an integer";
+        return "the bound " + shownText(text) + " is not an integer";
     if (value <= -static_cast<long long>(kBoundLimit) || value >= static_cast<long long>(kBoundLimit))
-        return "the bound " + shownValue(text) + " has a magnitude of 2^30 (1073741824) or more";
+        return "the bound " + shownText(text) + " has a magnitude of 2^30 (1073741824) or more";
     bound = static_cast<int>(value);
     return std::string();
 }
@@ -128,7 +121,7 @@ std::string parseWeight(double & weight, std::string const & text)
     char * end = nullptr;
     weight = decimal ? std::strtod(text.c_str(), &end) : 0;
     if (!decimal || end == text.c_str() || *end != '\0' || !std::isfinite(weight) || weight < 0)
-        return "the weight " + shownValue(text) + " is not a finite number of 0 or more";
+        return "the weight " + shownText(text) + " is not a finite number of 0 or more";
     return std::string();
 }
 

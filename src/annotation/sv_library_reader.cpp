@@ -7,19 +7,11 @@
 #include <iostream>
 #include <unordered_map>
 
-#include "io/text_file.h"
+#include "annotation/reader_messages.h"
 
 namespace seqan {
 
 namespace {
-
-// A name as the messages show it: a name of millions of characters is shown by its first ones.
-std::string shown(std::string const & text)
-{
-    if (text.size() <= 40)
-        return text;
-    return text.substr(0, 32) + "... (" + std::to_string(text.size()) + " characters)";
-}
 
 // Function shownByte(): a byte of a sequence line as the messages name it: 'R', or its code when it is not
 // a printable character.
@@ -71,7 +63,7 @@ std::string appendSequenceLine(std::string & bases, char const * line, size_t le
     {
         char const base = upperBase(line[k]);
         if (base == 0)
-            return "the element " + shown(name) + " holds " + shownByte(line[k]) + " at column " +
+            return "the element " + shownText(name) + " holds " + shownByte(line[k]) + " at column " +
                    std::to_string(k + 1) + "; an element holds only the bases A, C, G and T";
         bases += base;
     }
@@ -83,7 +75,7 @@ std::string appendSequenceLine(std::string & bases, char const * line, size_t le
 std::string closeElement(std::vector<SvElement> const & elements, uint64_t headerLine)
 {
     if (headerLine != 0 && elements.back().bases.empty())
-        return "line " + std::to_string(headerLine) + ": the element " + shown(elements.back().name) +
+        return "line " + std::to_string(headerLine) + ": the element " + shownText(elements.back().name) +
                " holds no bases";
     return std::string();
 }
@@ -98,7 +90,7 @@ std::string openElement(std::vector<SvElement> & elements, std::unordered_map<st
         return where + "a record without a name; a name follows '>' directly";
     auto const known = lineOfName.emplace(name, lineNumber);
     if (!known.second)
-        return where + "the element " + shown(name) + " is named on line " + std::to_string(known.first->second) +
+        return where + "the element " + shownText(name) + " is named on line " + std::to_string(known.first->second) +
                " already";
     elements.push_back(SvElement{std::move(name), std::string()});
     return std::string();
@@ -156,21 +148,12 @@ bool readSvLibrary(std::vector<SvElement> & elements, char const * path)
 {
     elements.clear();
     std::string text;
-    std::string error;
-    if (!readTextFile(text, path, error))
-    {
-        if (error.empty())
-            std::cerr << "Element library " << path << " can't be loaded: " << std::strerror(errno) << "."
-                      << std::endl;
-        else
-            std::cerr << "Element library " << path << ": " << error << "." << std::endl;
+    if (!readReportedText(text, path, "Element library"))
         return false;
-    }
-    error = parseSvLibraryText(elements, text.data(), text.size());
+    std::string const error = parseSvLibraryText(elements, text.data(), text.size());
     if (!error.empty())
     {
-        bool const atLine = error.compare(0, 5, "line ") == 0;
-        std::cerr << "Element library " << path << (atLine ? ", " : ": ") << error << "." << std::endl;
+        reportParseFailure("Element library", path, error);
         return false;
     }
     return true;

@@ -7,19 +7,11 @@
 #include <iostream>
 #include <limits>
 
-#include "io/text_file.h"
+#include "annotation/reader_messages.h"
 
 namespace seqan {
 
 namespace {
-
-// A field as the messages name it: a field of millions of characters is named by its first ones.
-std::string shown(std::string const & text)
-{
-    if (text.size() <= 40)
-        return text;
-    return text.substr(0, 32) + "... (" + std::to_string(text.size()) + " characters)";
-}
 
 // Function splitTableFields(): the fields of a line, separated by runs of tabs and blanks.
 std::vector<std::string> splitTableFields(std::string const & line)
@@ -71,7 +63,7 @@ bool parseShare(double & share, std::string const & text)
 std::string parseRange(uint64_t & lo, uint64_t & hi, std::string const & key, std::string const & value,
                        uint64_t least, uint64_t largest, char const * unit)
 {
-    std::string const field = key + "=" + shown(value);
+    std::string const field = key + "=" + shownText(value);
     size_t const dash = value.find('-');
     bool const ok = dash == std::string::npos
                         ? parsePlainDecimal(lo, value) && (hi = lo, true)
@@ -96,7 +88,7 @@ std::string parseLibrary(SvClass & svClass, std::string const & value, std::stri
 std::string parseStrand(SvClass & svClass, std::string const & value, std::string const &)
 {
     if (value != "forward" && value != "both")
-        return "strand=" + shown(value) + " is neither forward nor both";
+        return "strand=" + shownText(value) + " is neither forward nor both";
     svClass.bothStrands = value == "both";
     return std::string();
 }
@@ -118,7 +110,7 @@ std::string parseFlank(SvClass & svClass, std::string const & value, std::string
 std::string parseShareKey(double & share, char const * key, std::string const & value)
 {
     if (!parseShare(share, value))
-        return std::string(key) + "=" + shown(value) + " is not a decimal number from 0 to 1";
+        return std::string(key) + "=" + shownText(value) + " is not a decimal number from 0 to 1";
     return std::string();
 }
 
@@ -177,20 +169,20 @@ std::string keysTakenBy(SvKind kind)
 std::string parseCount(SvClass & svClass, std::string const & text)
 {
     if (!parsePlainDecimal(svClass.count, text))
-        return "the count " + shown(text) + " is not a plain decimal integer";
+        return "the count " + shownText(text) + " is not a plain decimal integer";
     if (svClass.count > kSvMaxCount)
-        return "the count " + shown(text) + " is larger than " + std::to_string(kSvMaxCount);
+        return "the count " + shownText(text) + " is larger than " + std::to_string(kSvMaxCount);
     return std::string();
 }
 
 std::string parseSize(uint64_t & size, char const * name, std::string const & text)
 {
     if (!parsePlainDecimal(size, text))
-        return std::string(name) + " " + shown(text) + " is not a plain decimal integer";
+        return std::string(name) + " " + shownText(text) + " is not a plain decimal integer";
     if (size < 1)
-        return std::string(name) + " " + shown(text) + " is below 1";
+        return std::string(name) + " " + shownText(text) + " is below 1";
     if (size > kSvMaxSize)
-        return std::string(name) + " " + shown(text) + " is larger than " + std::to_string(kSvMaxSize);
+        return std::string(name) + " " + shownText(text) + " is larger than " + std::to_string(kSvMaxSize);
     return std::string();
 }
 
@@ -200,7 +192,7 @@ std::string parseKeyField(SvClass & svClass, bool (&seen)[kKeyCount], std::strin
 {
     size_t const equals = field.find('=');
     if (equals == std::string::npos || equals == 0)
-        return "the field " + shown(field) + " is not a key=value pair";
+        return "the field " + shownText(field) + " is not a key=value pair";
     std::string const key = field.substr(0, equals);
     std::string const value = field.substr(equals + 1);
     char const * const kindName = svKindName(svClass.kind);
@@ -217,7 +209,7 @@ std::string parseKeyField(SvClass & svClass, bool (&seen)[kKeyCount], std::strin
             return "the key " + key + "= has no value";
         return kKeyRules[k].parse(svClass, value, folder);
     }
-    return "unknown key " + shown(key) + "= (" + kindName + " takes " + keysTakenBy(svClass.kind) + ")";
+    return "unknown key " + shownText(key) + "= (" + kindName + " takes " + keysTakenBy(svClass.kind) + ")";
 }
 
 // Function parseClassLine(): the class of one line's fields.
@@ -227,14 +219,14 @@ std::string parseClassLine(SvClass & svClass, std::vector<std::string> const & f
         return "it holds " + std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
                "; a line holds KIND COUNT MIN MAX and then key=value fields";
     if (!svKindOfName(svClass.kind, fields[0]))
-        return "unknown kind " + shown(fields[0]) + "; the kinds are DEL, INS, DUP, DISDUP, INV, INVDEL, INVDUP, TRA";
+        return "unknown kind " + shownText(fields[0]) + "; the kinds are DEL, INS, DUP, DISDUP, INV, INVDEL, INVDUP, TRA";
     std::string error = parseCount(svClass, fields[1]);
     if (error.empty())
         error = parseSize(svClass.minSize, "MIN", fields[2]);
     if (error.empty())
         error = parseSize(svClass.maxSize, "MAX", fields[3]);
     if (error.empty() && svClass.minSize > svClass.maxSize)
-        error = "MIN " + shown(fields[2]) + " is larger than MAX " + shown(fields[3]);
+        error = "MIN " + shownText(fields[2]) + " is larger than MAX " + shownText(fields[3]);
     bool seen[kKeyCount] = {};
     for (size_t k = 4; k < fields.size() && error.empty(); ++k)
         error = parseKeyField(svClass, seen, fields[k], folder);
@@ -296,20 +288,12 @@ bool readSvTable(std::vector<SvClass> & classes, char const * path)
 {
     classes.clear();
     std::string text;
-    std::string error;
-    if (!readTextFile(text, path, error))
-    {
-        if (error.empty())
-            std::cerr << "SV table " << path << " can't be loaded: " << std::strerror(errno) << "." << std::endl;
-        else
-            std::cerr << "SV table " << path << ": " << error << "." << std::endl;
+    if (!readReportedText(text, path, "SV table"))
         return false;
-    }
-    error = parseSvTableText(classes, text.data(), text.size(), svTableFolder(path));
+    std::string const error = parseSvTableText(classes, text.data(), text.size(), svTableFolder(path));
     if (!error.empty())
     {
-        bool const atLine = error.compare(0, 5, "line ") == 0;
-        std::cerr << "SV table " << path << (atLine ? ", " : ": ") << error << "." << std::endl;
+        reportParseFailure("SV table", path, error);
         return false;
     }
     return true;
