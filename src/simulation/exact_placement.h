@@ -18,6 +18,18 @@ bool placesEveryTemplate(TOptions const & options, uint64_t asked, uint64_t temp
     return options.keepGenotypes && asked >= templateCount;
 }
 
+// The draws a template moved to a novel position (--novel-fraction) may take to find one that passes, in a run
+// that places every template.
+constexpr unsigned kNovelTrials = 100000;
+
+// Function movesToNovelPosition(): whether a sampled template goes to a drawn position (--novel-fraction); no
+// draw without the option.
+template <typename TOptions>
+bool movesToNovelPosition(TOptions const & options)
+{
+    return options.novelFraction > 0 && drawFraction() < options.novelFraction;
+}
+
 // Function sharesHaplotype(): whether two variants meet in a haplotype; in a haploid run every two do.
 inline bool sharesHaplotype(IndelInfo const & a, IndelInfo const & b, bool diploid)
 {

@@ -61,7 +61,7 @@ public:
         trace_(2, [&](std::ostream & out) { out << "Trial" << trials.trials() << "\t" << std::flush; });
         trace_.keys(placed);
         IndelInfo const & drawn = templates_[drawBelow(length(templates_))];
-        if (movesToNovelPosition())
+        if (movesToNovelPosition(options_))
         {
             indel = drawn;
             return moveToDrawnPosition(key, indel, placed);
@@ -85,13 +85,6 @@ public:
     void placing(int64_t key) const
     {
         trace_(2, [&](std::ostream & out) { out << "randPos = " << static_cast<uint64_t>(key) << std::endl; });
-    }
-
-    // Function movesToNovelPosition(): whether a sampled template goes to a drawn position (--novel-fraction);
-    // no draw without the option.
-    bool movesToNovelPosition() const
-    {
-        return options_.novelFraction > 0 && drawFraction() < options_.novelFraction;
     }
 
     // Function moveToDrawnPosition(): the indel at a uniform position, checked as a drawn one is: the position
@@ -122,7 +115,7 @@ public:
     // region rules and, with the genotype assigned there, not cut into a placed indel of its haplotypes.
     bool placeInFileOrder(int64_t & key, IndelInfo & indel, TIndelInfos const & placed) const
     {
-        if (movesToNovelPosition())
+        if (movesToNovelPosition(options_))
         {
             IndelInfo const kept = indel;
             for (unsigned trial = 0; trial < kNovelTrials; ++trial)
@@ -148,8 +141,6 @@ public:
     }
 
 private:
-    static constexpr unsigned kNovelTrials = 100000;  // draws for a template moved to a novel position
-
     String<IndelInfo> const & templates_;
     TGenome const & genomes_;
     TGenomeOffsets const & genomeOffsets_;

@@ -30,7 +30,7 @@ public:
     bool candidate(int64_t & key, SnpInfo & snp, TSnpInfos const & placed, TTrials const &)
     {
         snp = templates_[drawBelow(templates_.size())];
-        if (movesToNovelPosition())
+        if (movesToNovelPosition(options_))
             return moveToDrawnPosition(key, snp, placed);
         return isOpenAtItsPosition(key, snp, placed);
     }
@@ -41,7 +41,7 @@ public:
     // drawn positions until one passes).
     bool placeInFileOrder(int64_t & key, SnpInfo & snp, TSnpInfos const & placed) const
     {
-        bool const moves = movesToNovelPosition();
+        bool const moves = movesToNovelPosition(options_);
         bool open = !moves && isOpenAtItsPosition(key, snp, placed);
         for (unsigned trial = 0; moves && !open && trial < kNovelTrials; ++trial)
             open = moveToDrawnPosition(key, snp, placed);
@@ -51,10 +51,6 @@ public:
     }
 
 private:
-    static constexpr unsigned kNovelTrials = 100000;  // draws for a template moved to a novel position
-
-    bool movesToNovelPosition() const { return options_.novelFraction > 0 && drawFraction() < options_.novelFraction; }
-
     bool isOpenAtItsPosition(int64_t & key, SnpInfo const & snp, TSnpInfos const & placed) const
     {
         key = static_cast<int64_t>(genomeOffsets_[snp.genomeId] + snp.originalPos);
