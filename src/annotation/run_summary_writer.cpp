@@ -182,6 +182,23 @@ void appendArray(std::string & out, std::vector<uint64_t> const & values)
 // Function bucketWeights(): the share of indels each bucket asks for, summing to 1, as the samplers use them: the
 // weights given, scaled to sum 1, or equal weights when none are given. A run without indels never scales them,
 // so it is done here.
+// Function appendCountsByKind(): an object of one count object per kind (a map of kind names to counts).
+template <typename TCountsByKind>
+void appendCountsByKind(std::string & out, TCountsByKind const & byKind)
+{
+    out += "{";
+    bool first = true;
+    for (auto const & kind : byKind)
+    {
+        out += first ? "" : ", ";
+        first = false;
+        appendJsonString(out, kind.first);
+        out += ": ";
+        appendCountObject(out, kind.second);
+    }
+    out += "}";
+}
+
 // Function appendTemplateCounts(): what became of a template file's lines; a VCF or BCF file adds the alleles
 // and records it skipped.
 void appendTemplateCounts(std::string & out, TemplateCounts const & t)
@@ -241,17 +258,8 @@ std::string summaryJson(PackedGenome const & genome, TIndelInfos const & indelIn
                ", \"placed\": " + std::to_string(counts.perBucket[b]) + "}";
     }
     out += "]";
-    out += ",\n  \"genotypes\": {";
-    bool firstKind = true;
-    for (auto const & kind : counts.genotypes)
-    {
-        out += firstKind ? "" : ", ";
-        firstKind = false;
-        appendJsonString(out, kind.first);
-        out += ": ";
-        appendCountObject(out, kind.second);
-    }
-    out += "}";
+    out += ",\n  \"genotypes\": ";
+    appendCountsByKind(out, counts.genotypes);
     out += ",\n  \"titv\": {\"transitions\": " + std::to_string(counts.transitions) +
            ", \"transversions\": " + std::to_string(counts.transversions) + "}";
     out += ",\n  \"trials\": {\"indels\": " + std::to_string(summary.indelTrials) +
@@ -275,17 +283,8 @@ std::string summaryJson(PackedGenome const & genome, TIndelInfos const & indelIn
         out += ": " + number(summary.stages[k].seconds);
     }
     out += "}";
-    out += ",\n  \"sizes\": {";
-    bool firstSize = true;
-    for (auto const & kind : counts.sizes)
-    {
-        out += firstSize ? "" : ", ";
-        firstSize = false;
-        appendJsonString(out, kind.first);
-        out += ": ";
-        appendCountObject(out, kind.second);
-    }
-    out += "}";
+    out += ",\n  \"sizes\": ";
+    appendCountsByKind(out, counts.sizes);
     out += ",\n  \"density\": {\"window\": " + std::to_string(kDensityWindow) + ", \"sequences\": [";
     for (unsigned g = 0; g < genome.sequenceCount(); ++g)
     {
