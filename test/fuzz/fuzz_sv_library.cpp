@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "annotation/sv_library_reader.h"
+#include "fuzz/refusal_lines.h"
 
 using namespace seqan;
 
@@ -21,39 +22,9 @@ std::string parse(std::vector<SvElement> & elements, std::string const & text)
     return parseSvLibraryText(elements, text.data(), text.size());
 }
 
-uint64_t lineCount(std::string const & text)
-{
-    uint64_t lines = 0;
-    for (char c : text)
-        lines += c == '\n';
-    return lines + (!text.empty() && text.back() != '\n');
-}
-
-uint64_t lineOf(std::string const & error)
-{
-    if (error.compare(0, 5, "line ") != 0)
-        return 0;
-    return std::strtoull(error.c_str() + 5, nullptr, 10);
-}
-
-// Function movedBy(): the refusal with every line number in it ("line N") moved by delta.
-std::string movedBy(std::string const & error, int64_t delta)
-{
-    std::string moved;
-    size_t at = 0;
-    for (size_t found = error.find("line ", at); found != std::string::npos; found = error.find("line ", at))
-    {
-        size_t const digits = found + 5;
-        size_t end = digits;
-        while (end < error.size() && error[end] >= '0' && error[end] <= '9')
-            ++end;
-        moved += error.substr(at, digits - at);
-        if (end > digits)
-            moved += std::to_string(std::strtoll(error.c_str() + digits, nullptr, 10) + delta);
-        at = end;
-    }
-    return moved + error.substr(at);
-}
+using tessiro_fuzz::lineCount;
+using tessiro_fuzz::lineOf;
+using tessiro_fuzz::movedBy;
 
 bool sameElements(std::vector<SvElement> const & a, std::vector<SvElement> const & b)
 {

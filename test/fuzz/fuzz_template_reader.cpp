@@ -14,6 +14,7 @@
 #include "genome/packed_genome.h"
 #include "simulation/placement_settings.h"
 #include "simulation/template_thinning.h"
+#include "support/stream_capture.h"
 
 using namespace seqan;
 
@@ -42,23 +43,6 @@ struct Genome
     }
 };
 
-// Sends std::cout and std::cerr into a buffer for the lifetime of the object.
-class Quiet
-{
-public:
-    Quiet() : out_(std::cout.rdbuf(buffer_.rdbuf())), err_(std::cerr.rdbuf(buffer_.rdbuf())) {}
-    ~Quiet()
-    {
-        std::cout.rdbuf(out_);
-        std::cerr.rdbuf(err_);
-    }
-
-private:
-    std::ostringstream buffer_;
-    std::streambuf * out_;
-    std::streambuf * err_;
-};
-
 bool sameRecord(IndelInfo const & a, IndelInfo const & b)
 {
     return a.genomeId == b.genomeId && a.originalPos == b.originalPos && a.size == b.size &&
@@ -71,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const * data, size_t size)
 {
     static Genome const genome;
     char const * text = reinterpret_cast<char const *>(data);
-    Quiet quiet;
+    tessiro_test::StreamCapture out(std::cout);
+    tessiro_test::StreamCapture err(std::cerr);
 
     TemplateTargets const targets = templateTargetsOf(genome.sequences, genome.index);
     String<IndelInfo> records;

@@ -18,6 +18,7 @@
 #include "annotation/template_format.h"
 #include "annotation/template_reader.h"
 #include "annotation/vcf_template_reader.h"
+#include "support/stream_capture.h"
 
 using namespace seqan;
 
@@ -41,24 +42,6 @@ struct Genome
         for (std::string const & s : sequences)
             lengths.push_back(s.size());
     }
-};
-
-// Class Quiet: std::cout and std::cerr into a buffer for the lifetime of the object.
-class Quiet
-{
-public:
-    Quiet() : out_(std::cout.rdbuf(buffer_.rdbuf())), err_(std::cerr.rdbuf(buffer_.rdbuf())) {}
-    ~Quiet()
-    {
-        std::cout.rdbuf(out_);
-        std::cerr.rdbuf(err_);
-    }
-    std::string text() const { return buffer_.str(); }
-
-private:
-    std::ostringstream buffer_;
-    std::streambuf * out_;
-    std::streambuf * err_;
 };
 
 // Function inputPath(): one temporary file per process, rewritten for every input.
@@ -139,7 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const * data, size_t size)
     if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
         abort();
 
-    Quiet quiet;
+    // std::cout and std::cerr go into buffers while the file is read.
+    tessiro_test::StreamCapture out(std::cout);
+    tessiro_test::StreamCapture err(std::cerr);
     TemplateFormat format = TemplateFormat::Gff;
     if (!detectTemplateFormat(format, path.c_str()))
         abort();
@@ -177,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const * data, size_t size)
                                       threadedCounts.pastEnd != counts.pastEnd))
             abort();
     }
-    if (!read && quiet.text().empty())
+    if (!read && out.text().empty() && err.text().empty())
         abort();
     return 0;
 }
