@@ -39,6 +39,20 @@ std::string snpInfoOutputName(TOptions const & options, std::string const & geno
     return genomeFile + ".snped.info";
 }
 
+// Function svInfoOutputName(): outputSv, else the simulated FASTA's name followed by ".sv.info".
+template <typename TOptions>
+std::string svInfoOutputName(TOptions const & options, std::string const & genomeFile)
+{
+    return !options.outputSv.empty() ? options.outputSv : fastaOutputName(options, genomeFile) + ".sv.info";
+}
+
+// Function svBedpeOutputName(): the translocation BEDPE file, the simulated FASTA's name followed by ".sv.bedpe".
+template <typename TOptions>
+std::string svBedpeOutputName(TOptions const & options, std::string const & genomeFile)
+{
+    return fastaOutputName(options, genomeFile) + ".sv.bedpe";
+}
+
 // Function haplotypeFastaName(): name with the haplotype's letter before its FASTA extension (".fa", ".fasta",
 // ".fna", each perhaps followed by ".gz" or ".bgz"), else before ".gz"/".bgz", else at the end: sim.fa.gz gives
 // sim.A.fa.gz, sim gives sim.A.

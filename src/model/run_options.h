@@ -9,6 +9,7 @@
 
 #include "model/placement_regions.h"
 #include "model/run_summary.h"
+#include "model/structural_variants.h"
 #include <seqan/sequence.h>
 #include <seqan/stream.h>
 
@@ -53,12 +54,18 @@ struct TessiroOptions
     unsigned lineWidth;      // letters per sequence line of the FASTA; 0: one line per record
     bool bgzfIndexes;        // a BGZF FASTA gets its .fai and .gzi, a BGZF VCF its .csi
     bool plainFastaIndex;    // a plain FASTA gets its .fai
+    std::string svTable;     // --sv: the SV table; empty: no structural variants
+    std::string outputSv;    // --output-sv: the SV info file; empty: OUTPUT.sv.info
+    unsigned svMargin;       // --sv-margin: least distance of an SV from another and from a sequence end
+    bool svSymbolic;         // --sv-symbolic: DEL, INS, DUP and INV written with symbolic alleles in the VCF
+    SvCatalog const * svs;   // the placed SVs once sampled; null: none
 
     TessiroOptions() :
         numIndels(100), numSnps(0), minDistance(60), duplicationProb(0.5), nFreeMargin(10),
         diploid(false), verbosity(0), threads(1), homFraction(-1), titv(0), summary(nullptr),
         keepGenotypes(false), novelFraction(0), nameSuffixA("simA"), nameSuffixB("simB"), hapPositions(false),
-        splitHaplotypes(false), lineWidth(0), bgzfIndexes(true), plainFastaIndex(false)
+        splitHaplotypes(false), lineWidth(0), bgzfIndexes(true), plainFastaIndex(false), svMargin(100),
+        svSymbolic(false), svs(nullptr)
     {}
 };
 
