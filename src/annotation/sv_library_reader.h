@@ -7,14 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace seqan {
+#include "model/sv_records.h"
 
-// One element of a library.
-struct SvElement
-{
-    std::string name;   // the header after ">" up to the first blank or tab
-    std::string bases;  // A, C, G and T only, upper case
-};
+namespace seqan {
 
 // Function parseSvLibraryText(): the elements of a library's text, in the order of the file. A record starts at
 // a line beginning with ">"; its sequence lines follow, each of the letters ACGT in either case (upper-cased),

@@ -36,7 +36,10 @@ bool writeHaplotype(OutputFile & file, uint64_t & written, std::string * fai, Pa
         if (h == Haplotype::B && isHaploidSequence(options, g))
             continue;  // written once, in haplotype A
         uint64_t const before = letters.size();
-        addHaplotypeStretch(letters, genome, indelInfos, snpInfos, h, g, start, 0, genome.sequenceLength(g));
+        if (options.svs != nullptr)
+            addSequenceWithSvs(letters, genome, indelInfos, snpInfos, options.svs->edits(h, g), h, g, start);
+        else
+            addHaplotypeStretch(letters, genome, indelInfos, snpInfos, h, g, start, 0, genome.sequenceLength(g));
         // The whole name: a NUL byte of a header is part of the name and must not cut it short.
         layout.addRecord(simulatedSequenceName(options, genome.names()[g], h == Haplotype::B), letters.size() - before);
     }

@@ -9,7 +9,7 @@ void HaplotypeLayout::addLiteral(char const * letters, size_t count)
 {
     if (count == 0)
         return;
-    pieces_.push_back(Piece{size() + count, pool_.size(), 0, true});
+    pieces_.push_back(Piece{size() + count, pool_.size(), 0, true, false});
     pool_.append(letters, count);
 }
 
@@ -17,7 +17,14 @@ void HaplotypeLayout::addSource(unsigned g, uint64_t begin, uint64_t end)
 {
     if (begin >= end)
         return;
-    pieces_.push_back(Piece{size() + (end - begin), begin, g, false});
+    pieces_.push_back(Piece{size() + (end - begin), begin, g, false, false});
+}
+
+void HaplotypeLayout::addReverseSource(unsigned g, uint64_t begin, uint64_t end)
+{
+    if (begin >= end)
+        return;
+    pieces_.push_back(Piece{size() + (end - begin), begin, g, false, true});
 }
 
 void HaplotypeLayout::fill(uint64_t begin, size_t count, char * out) const
@@ -30,7 +37,16 @@ void HaplotypeLayout::fill(uint64_t begin, size_t count, char * out) const
         uint64_t const within = begin - pieceStart;
         size_t const take = static_cast<size_t>(std::min<uint64_t>(count, it->outEnd - begin));
         if (it->literal)
+        {
             std::memcpy(out, pool_.data() + it->from + within, take);
+        }
+        else if (it->reverse)
+        {
+            // Output letter i of the piece is the complement of source base from + length - 1 - i.
+            uint64_t const last = it->from + (it->outEnd - pieceStart);
+            genome_.decodeLetters(it->genomeId, last - within - take, last - within, out);
+            reverseComplementLetters(out, take);
+        }
         else
             genome_.decodeLetters(it->genomeId, it->from + within, it->from + within + take, out);
         out += take;
@@ -141,6 +157,28 @@ void addHaplotypeStretch(HaplotypeLayout & layout, PackedGenome const & genome, 
         pos = s + 1;
     }
     layout.addSource(g, pos, end);
+}
+
+void addSequenceWithSvs(HaplotypeLayout & layout, PackedGenome const & genome, TIndelInfos const & indelInfos,
+                        TSnpInfos const & snpInfos, std::vector<SvEdit> const & edits, Haplotype h, unsigned g,
+                        uint64_t sequenceStart)
+{
+    uint64_t pos = 0;
+    for (SvEdit const & edit : edits)
+    {
+        addHaplotypeStretch(layout, genome, indelInfos, snpInfos, h, g, sequenceStart, pos, edit.site.begin);
+        if (edit.letters != nullptr)
+            layout.addLiteral(*edit.letters);
+        for (uint32_t k = 0; k < edit.repeats; ++k)
+        {
+            if (edit.reverse)
+                layout.addReverseSource(edit.piece.genomeId, edit.piece.begin, edit.piece.end);
+            else
+                layout.addSource(edit.piece.genomeId, edit.piece.begin, edit.piece.end);
+        }
+        pos = edit.site.end;
+    }
+    addHaplotypeStretch(layout, genome, indelInfos, snpInfos, h, g, sequenceStart, pos, genome.sequenceLength(g));
 }
 
 }  // namespace seqan

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "genome/packed_genome.h"
+#include "model/structural_variants.h"
 
 namespace seqan {
 
@@ -21,6 +22,8 @@ public:
     void addLiteral(char const * letters, size_t count);
     void addLiteral(std::string const & letters) { addLiteral(letters.data(), letters.size()); }
     void addSource(unsigned g, uint64_t begin, uint64_t end);
+    // Function addReverseSource(): the reverse complement of the source bases [begin, end) of sequence g.
+    void addReverseSource(unsigned g, uint64_t begin, uint64_t end);
 
     uint64_t size() const { return pieces_.empty() ? 0 : pieces_.back().outEnd; }
     // Function fill(): the count letters from output position begin on, into out.
@@ -36,6 +39,7 @@ private:
         uint64_t from;    // source position, or offset in the literal pool
         uint32_t genomeId;
         bool literal;
+        bool reverse;     // a source stretch read as its reverse complement
     };
 
     PackedGenome const & genome_;
@@ -51,6 +55,13 @@ private:
 void addHaplotypeStretch(HaplotypeLayout & layout, PackedGenome const & genome, TIndelInfos const & indelInfos,
                          TSnpInfos const & snpInfos, Haplotype h, unsigned g, uint64_t sequenceStart, uint64_t begin,
                          uint64_t end);
+
+// Function addSequenceWithSvs(): the whole record of sequence g in haplotype h when h's SVs edit it: the
+// stretches between the edits as addHaplotypeStretch() lays them out, and in place of each edited stretch what
+// the edit puts there. Small variants never lie in an edited stretch, so the edits' source pieces are plain.
+void addSequenceWithSvs(HaplotypeLayout & layout, PackedGenome const & genome, TIndelInfos const & indelInfos,
+                        TSnpInfos const & snpInfos, std::vector<SvEdit> const & edits, Haplotype h, unsigned g,
+                        uint64_t sequenceStart);
 
 }  // namespace seqan
 

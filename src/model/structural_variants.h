@@ -54,6 +54,25 @@ struct SvInfo
     uint64_t posB = 0;  // the same in haplotype B, when B carries it
 };
 
+// Function reverseComplementLetters(): the letters ACGTN (upper case) of [letters, letters + count) turned into
+// their reverse complement in place; any other byte becomes N.
+inline void reverseComplementLetters(char * letters, size_t count)
+{
+    auto const complement = [](char c) {
+        switch (c)
+        {
+        case 'A': return 'T';
+        case 'C': return 'G';
+        case 'G': return 'C';
+        case 'T': return 'A';
+        default: return 'N';
+        }
+    };
+    std::reverse(letters, letters + count);
+    for (size_t i = 0; i < count; ++i)
+        letters[i] = complement(letters[i]);
+}
+
 // One change an SV makes to one sequence: the source stretch [begin, end) of genomeId is replaced by repeats
 // copies of the source stretch piece (reverse-complemented when reverse), or by letters when given. A deletion
 // has no piece (repeats 0) and no letters.

@@ -81,6 +81,13 @@ struct SvClass
     uint64_t line = 0;  // 1-based line of the table
 };
 
+// One element of an INS line's library.
+struct SvElement
+{
+    std::string name;   // the header after ">" up to the first blank or tab
+    std::string bases;  // A, C, G and T only, upper case
+};
+
 }  // namespace seqan
 
 #endif  // TESSIRO_MODEL_SV_RECORDS_H_

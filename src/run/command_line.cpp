@@ -144,6 +144,23 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
     setMaxValue(parser, "novel-fraction", "1");
     setDefaultValue(parser, "novel-fraction", options.novelFraction);
     addLine(parser, "");
+    addLine(parser, "Structural Variant Options:");
+    addOption(parser, ArgParseOption("", "sv",
+                                     "SV table (tab-separated KIND COUNT MIN MAX [key=value ...], gzip allowed): "
+                                     "structural variants (DEL, INS, DUP, DISDUP, INV, INVDEL, INVDUP, TRA) placed "
+                                     "before the small variants, which keep clear of them." +
+                                         shownDefault("none"),
+                                     ArgParseArgument::INPUT_FILE));
+    addOption(parser, ArgParseOption("", "sv-margin",
+                                     "Least distance in bases of an SV from another SV and from a sequence end.",
+                                     ArgParseArgument::INTEGER));
+    setMinValue(parser, "sv-margin", "0");
+    setMaxValue(parser, "sv-margin", "1000000000");
+    setDefaultValue(parser, "sv-margin", options.svMargin);
+    addOption(parser, ArgParseOption("", "sv-symbolic",
+                                     "The VCF gives DEL, INS, DUP and INV as symbolic alleles (<DEL>, <INS>, <DUP>, "
+                                     "<INV>) with END and SVLEN; the other kinds stay sequence-resolved"));
+    addLine(parser, "");
     addLine(parser, "Output Options:");
     addOption(parser, ArgParseOption("o", "output", "Output filename for manipulated sequence",
                                      ArgParseArgument::OUTPUT_FILE));
@@ -152,6 +169,10 @@ void setupArgumentParser(ArgumentParser & parser, TessiroOptions<IndelCheck> con
     addOption(parser, ArgParseOption("os", "output-snp", "Output filename for simulated SNPs",
                                      ArgParseArgument::OUTPUT_FILE));
     addOption(parser, ArgParseOption("ov", "output-vcf", "Output filename for a VCF file of all implanted variants",
+                                     ArgParseArgument::OUTPUT_FILE));
+    addOption(parser, ArgParseOption("osv", "output-sv",
+                                     "Output filename for the SV info file (with --sv)." +
+                                         shownDefault("OUTPUT.sv.info"),
                                      ArgParseArgument::OUTPUT_FILE));
     addOption(parser, ArgParseOption("", "callable-bed",
                                      "Output filename for a BED file of the regions where variants could have been "
@@ -222,6 +243,9 @@ std::string checkModelOptions(RunSettings const & settings, bool titvGiven)
         return "--sample applies with --keep-genotypes.";
     if (options.novelFraction > 0 && !templates)
         return "--novel-fraction applies to template files (-i, --snp-templates).";
+    bool const svs = !options.svTable.empty();
+    if (!svs && (options.svSymbolic || !options.outputSv.empty() || settings.svMarginGiven))
+        return "--sv-margin, --sv-symbolic and --output-sv apply with an SV table (--sv).";
     return std::string();
 }
 
@@ -329,6 +353,11 @@ ParseOutcome parseCommandLine(RunSettings & settings, int argc, char const ** ar
     getOptionValue(options.lineWidth, parser, "line-width");
     options.plainFastaIndex = isSet(parser, "index");
     options.bgzfIndexes = !isSet(parser, "no-index");
+    getOptionValue(options.svTable, parser, "sv");
+    getOptionValue(options.svMargin, parser, "sv-margin");
+    settings.svMarginGiven = isSet(parser, "sv-margin");
+    options.svSymbolic = isSet(parser, "sv-symbolic");
+    getOptionValue(options.outputSv, parser, "output-sv");
 
     std::string refusal = readSeed(settings, parser);
     if (refusal.empty())

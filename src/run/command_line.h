@@ -32,6 +32,7 @@ struct RunSettings
     bool quiet = false;         // no progress bar
     std::string haploidNames;   // --haploid as given: names separated by commas, or @FILE
     bool haploidGiven = false;
+    bool svMarginGiven = false;
 };
 
 // How parsing ended: go on with the run, or end at once with the given status.

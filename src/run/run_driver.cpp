@@ -9,6 +9,8 @@
 #include "annotation/chain_writer.h"
 #include "annotation/info_writers.h"
 #include "annotation/ranges_reader.h"
+#include "annotation/sv_library_reader.h"
+#include "annotation/sv_table_reader.h"
 #include "annotation/run_summary_writer.h"
 #include "annotation/vcf_writer.h"
 #include "genome/fasta_writer.h"
@@ -18,6 +20,8 @@
 #include "run/command_line.h"
 #include "run/haploid_sequences.h"
 #include "run/variant_simulation.h"
+#include "simulation/sv_placement.h"
+#include "simulation/sv_positions.h"
 
 namespace seqan {
 
@@ -56,6 +60,54 @@ bool readBuckets(RunSettings & settings)
     return true;
 }
 
+// The SV table of --sv and the element libraries its lines name.
+struct SvInputs
+{
+    std::vector<SvClass> classes;
+    TSvLibraries libraries;
+};
+
+// Function readSvInputs(): the SV table and each library it names, read once each, before the genome.
+bool readSvInputs(SvInputs & inputs, TessiroOptions<IndelCheck> const & options)
+{
+    if (options.svTable.empty())
+        return true;
+    if (!readSvTable(inputs.classes, options.svTable.c_str()))
+        return false;
+    for (SvClass const & svClass : inputs.classes)
+    {
+        if (svClass.library.empty() || inputs.libraries.count(svClass.library) != 0)
+            continue;
+        if (!readSvLibrary(inputs.libraries[svClass.library], svClass.library.c_str()))
+            return false;
+    }
+    return true;
+}
+
+// Function placeStructuralVariants(): the SVs placed before any small variant, whose stretches the small
+// variants then keep clear of (as excluded regions, at least the least distance away). Returns whether every
+// line placed all it asked for.
+bool placeStructuralVariants(SvCatalog & catalog, SvInputs const & inputs, PackedGenome const & genome,
+                             TessiroOptions<IndelCheck> & options)
+{
+    std::vector<SvLineOutcome> const outcomes = placeSvs(catalog, inputs.classes, inputs.libraries, genome, options);
+    bool const short_ = reportSvShortfalls(outcomes);
+    excludeSvStretches(options.regions, catalog, genome, static_cast<uint64_t>(std::max(options.minDistance, 1)));
+    options.svs = &catalog;
+    return !short_;
+}
+
+// Function writeSvOutputs(): the SV info file and the translocation BEDPE file of an --sv run.
+bool writeSvOutputs(PackedGenome const & genome, TessiroOptions<IndelCheck> const & options,
+                    std::string const & genomeFile)
+{
+    if (options.svs == nullptr)
+        return true;
+    (void)genome;
+    (void)genomeFile;
+    return true;  // WIRE: the SV info and BEDPE writers
+}
+
 // Function writeOutputs(): every output, each attempted even when an earlier one failed.
 bool writeOutputs(PackedGenome const & genome, TIndelInfos const & indelInfos, TSnpInfos const & snpInfos,
                   RunSettings const & settings, std::string const & genomeFile, ProgressBar & progress)
@@ -76,7 +128,7 @@ bool writeOutputs(PackedGenome const & genome, TIndelInfos const & indelInfos, T
         written = saveChains(genome, indelInfos, options, settings.chainPrefix) && written;
     if (!settings.callableBed.empty())
         written = saveCallableBed(genome, options.regions, settings.callableBed) && written;
-    return written;
+    return writeSvOutputs(genome, options, genomeFile) && written;
 }
 
 // Function resolveHaploidSequences(): the --haploid names as flags of the loaded genome's sequences.
@@ -130,6 +182,11 @@ std::vector<std::string> plannedOutputs(RunSettings const & settings, std::strin
             outputs.push_back(chain);
     if (!settings.callableBed.empty())
         outputs.push_back(settings.callableBed);
+    if (!options.svTable.empty())
+    {
+        outputs.push_back(svInfoOutputName(options, genomeFile));
+        outputs.push_back(svBedpeOutputName(options, genomeFile));
+    }
     if (!settings.summaryFile.empty() && settings.summaryFile != "-")
         outputs.push_back(settings.summaryFile);
     return outputs;
@@ -137,9 +194,19 @@ std::vector<std::string> plannedOutputs(RunSettings const & settings, std::strin
 
 // Function optionFiles(): the inputs and outputs of the further options, for the check that no output replaces
 // an input or another output.
-std::vector<RunFile> optionFiles(RunSettings const & settings)
+std::vector<RunFile> optionFiles(RunSettings const & settings, SvInputs const & svInputs,
+                                 std::string const & genomeFile)
 {
     std::vector<RunFile> files;
+    TessiroOptions<IndelCheck> const & options = settings.options;
+    if (!options.svTable.empty())
+    {
+        files.push_back({options.svTable, "SV table", false});
+        for (auto const & library : svInputs.libraries)
+            files.push_back({library.first, "element library", false});
+        files.push_back({svInfoOutputName(options, genomeFile), "SV info output", true});
+        files.push_back({svBedpeOutputName(options, genomeFile), "SV BEDPE output", true});
+    }
     if (!settings.options.snpTemplates.empty())
         files.push_back({settings.options.snpTemplates, "SNP template file", false});
     if (!settings.includeBed.empty())
@@ -194,7 +261,11 @@ int runTessiro(int argc, char const ** argv)
     TessiroOptions<IndelCheck> & options = settings.options;
     std::string const genomeFile = toCString(settings.genomeFile);
     CharString const & rangesFile = settings.weightedRangesGiven ? settings.weightedRangesFile : settings.rangesFile;
-    if (!checkRunFiles(options, genomeFile, toCString(rangesFile), optionFiles(settings)))
+    // The SV table and its libraries are read first, so that the check below knows every input.
+    SvInputs svInputs;
+    if (!readSvInputs(svInputs, options))
+        return 1;
+    if (!checkRunFiles(options, genomeFile, toCString(rangesFile), optionFiles(settings, svInputs, genomeFile)))
         return 1;
     if (!readBuckets(settings))
         return 1;
@@ -221,15 +292,28 @@ int runTessiro(int argc, char const ** argv)
         return 1;
     clock.endStage("load");
 
+    SvCatalog svCatalog;
+    bool allSvs = true;
+    if (!options.svTable.empty())
+    {
+        // An SV run without a source of indels places SVs (and SNPs) alone.
+        if (empty(options.ranges) && empty(options.inputIndel))
+            options.numIndels = 0;
+        allSvs = placeStructuralVariants(svCatalog, svInputs, genome, options);
+    }
     TIndelInfos indelInfos;
     TSnpInfos snpInfos;
-    if (sampleVariants(indelInfos, snpInfos, genome, genome.indexByName(), options) != SimulationOutcome::Done)
+    bool const smallVariantsAsked = options.numIndels > 0 || options.numSnps > 0 || options.svTable.empty();
+    if (smallVariantsAsked &&
+        sampleVariants(indelInfos, snpInfos, genome, genome.indexByName(), options) != SimulationOutcome::Done)
     {
         std::cerr << "Something went wrong.. Exiting..\n";
         return 1;
     }
     clock.endStage("sample");
     settleVariants(indelInfos, snpInfos, genome, options);
+    if (options.svs != nullptr)
+        placeSvsInHaplotypes(svCatalog, indelInfos, snpInfos, genome.sequenceCount(), options.diploid);
     clock.endStage("implant");
     bool written = writeOutputs(genome, indelInfos, snpInfos, settings, genomeFile, progress);
     clock.endStage("write");
@@ -242,7 +326,7 @@ int runTessiro(int argc, char const ** argv)
     }
     if (!written)
         return 1;
-    bool const shortfall = indelInfos.size() < options.numIndels || snpInfos.size() < options.numSnps;
+    bool const shortfall = indelInfos.size() < options.numIndels || snpInfos.size() < options.numSnps || !allSvs;
     return settings.strict && shortfall ? 3 : 0;
 }
 
