@@ -119,9 +119,8 @@ public:
     void applyEdit(SvEdit const & edit)
     {
         alignUpTo(edit.site.begin);
-        if (edit.letters == nullptr)
-            for (uint32_t r = 0; r < edit.repeats; ++r)
-                pieces_.push_back(PlacedPiece{edit.piece, edit.reverse, qPos_ + r * edit.piece.size()});
+        if (edit.letters == nullptr && edit.repeats != 0 && edit.piece.size() != 0)
+            pieces_.push_back(PlacedPiece{edit.piece, edit.reverse, qPos_, edit.repeats});
         builder_.replaceBases(edit.site.size(), edit.insertedSize());
         qPos_ += edit.insertedSize();
         pos_ = edit.site.end;
@@ -139,28 +138,39 @@ void appendNumber(std::string & out, uint64_t value)
     out += std::to_string(value);
 }
 
-// Class PieceChain: a chain of an SV piece, written once every sequence's own chain is.
-struct PieceChain
+// Class RecordPieces: the pieces laid into one record, whose chains are written once every sequence's own
+// chain is.
+struct RecordPieces
 {
-    SequenceChain chain;
-    unsigned sourceSequence;
+    std::vector<PlacedPiece> pieces;
+    uint64_t recordLength;
     std::string qName;
 };
-
-// Function appendPieceChains(): the chains of the pieces laid into one record.
-void appendPieceChains(std::vector<PieceChain> & out, std::vector<PlacedPiece> const & pieces,
-                       PackedGenome const & genome, uint64_t recordLength, std::string const & qName)
-{
-    for (PlacedPiece const & placed : pieces)
-        if (placed.piece.size() != 0)
-            out.push_back(PieceChain{pieceChain(placed, genome.sequenceLength(placed.piece.genomeId), recordLength),
-                                     placed.piece.genomeId, qName});
-}
 
 std::string wholeName(PackedGenome const & genome, unsigned g)
 {
     CharString const & name = genome.names()[g];
     return std::string(toCString(name), length(name));
+}
+
+// Function writePieceChains(): the chains of the pieces laid into one record, one per copy; id is the last id
+// written.
+bool writePieceChains(OutputFile & file, RecordPieces const & record, PackedGenome const & genome, unsigned & id)
+{
+    std::string text;
+    for (PlacedPiece const & placed : record.pieces)
+    {
+        std::string const tName = wholeName(genome, placed.piece.genomeId);
+        uint64_t const tSize = genome.sequenceLength(placed.piece.genomeId);
+        for (uint32_t copy = 0; copy < placed.copies; ++copy)
+        {
+            text.clear();
+            appendChain(text, pieceChain(placed, copy, tSize, record.recordLength), tName, record.qName, ++id);
+            if (!file.write(text))
+                return false;
+        }
+    }
+    return true;
 }
 
 // Function writeChainFile(): the chains of one haplotype; B leaves out the sequences with one haplotype.
@@ -178,7 +188,7 @@ bool writeChainFile(std::string const & fileName, PackedGenome const & genome, T
     uint64_t sequenceStart = 0;
     bool ok = true;
     std::vector<PlacedPiece> pieces;
-    std::vector<PieceChain> pieceChains;
+    std::vector<RecordPieces> placed;
     std::vector<SvEdit> const noEdits;
     for (unsigned g = 0; g < genome.sequenceCount() && ok; ++g)
     {
@@ -196,17 +206,13 @@ bool writeChainFile(std::string const & fileName, PackedGenome const & genome, T
                 appendChain(text, chain, wholeName(genome, g), qName, ++id);
                 ok = file.write(text);
             }
-            appendPieceChains(pieceChains, pieces, genome, recordLength, qName);
+            if (!pieces.empty())
+                placed.push_back(RecordPieces{pieces, recordLength, qName});
         }
         sequenceStart += seqLength;
     }
-    for (size_t k = 0; k < pieceChains.size() && ok; ++k)
-    {
-        text.clear();
-        appendChain(text, pieceChains[k].chain, wholeName(genome, pieceChains[k].sourceSequence), pieceChains[k].qName,
-                    ++id);
-        ok = file.write(text);
-    }
+    for (size_t r = 0; r < placed.size() && ok; ++r)
+        ok = writePieceChains(file, placed[r], genome, id);
     return file.commit();
 }
 
@@ -248,6 +254,8 @@ bool buildSequenceChain(SequenceChain & chain, std::vector<PlacedPiece> & pieces
     {
         while (it != stop && passesOver(it->second))
             ++it;
+        while (edit != svEdits.end() && edit->site.begin < walk.sourcePos())
+            ++edit;  // overrun by a deletion: the stretches of small variants and SVs never overlap
         if (edit != svEdits.end() && (it == stop || edit->site.begin < it->second.originalPos))
         {
             walk.applyEdit(*edit++);
@@ -268,16 +276,17 @@ bool buildSequenceChain(SequenceChain & chain, std::vector<PlacedPiece> & pieces
     return builder.finish(seqLength);
 }
 
-SequenceChain pieceChain(PlacedPiece const & placed, uint64_t tSize, uint64_t qSize)
+SequenceChain pieceChain(PlacedPiece const & placed, uint32_t copy, uint64_t tSize, uint64_t qSize)
 {
     uint64_t const size = placed.piece.size();
+    uint64_t const qBegin = placed.qBegin + copy * size;
     SequenceChain chain;
     chain.tSize = tSize;
     chain.tStart = placed.piece.begin;
     chain.tEnd = placed.piece.end;
     chain.qSize = qSize;
     chain.qReverse = placed.reverse;
-    chain.qStart = placed.reverse ? qSize - placed.qBegin - size : placed.qBegin;
+    chain.qStart = placed.reverse ? qSize - qBegin - size : qBegin;
     chain.qEnd = chain.qStart + size;
     chain.blocks.push_back(ChainBlock{size, 0, 0});
     return chain;

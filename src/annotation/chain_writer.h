@@ -49,26 +49,27 @@ struct SequenceChain
 bool buildSequenceChain(SequenceChain & chain, TIndelInfos const & indelInfos, Haplotype h, unsigned g,
                         uint64_t sequenceStart, uint64_t seqLength);
 
-// Class PlacedPiece: a source stretch an SV edit puts into a haplotype record, starting at the record's base
-// qBegin (forward-strand coordinate), reverse-complemented when reverse.
+// Class PlacedPiece: copies of a source stretch an SV edit puts into a haplotype record one after the other, the
+// first starting at the record's base qBegin (forward-strand coordinate), each reverse-complemented when reverse.
 struct PlacedPiece
 {
     SvSite piece;
     bool reverse = false;
     uint64_t qBegin = 0;
+    uint32_t copies = 1;
 };
 
 // Function buildSequenceChain(): the same with the SV edits h makes to g (sorted, as SvCatalog::edits() gives
 // them): each edit's site is a gap of its size in the record and its inserted bases a gap in the source; unlike an
-// indel gap, it is never aligned when as long on both sides. pieces gets every source piece the edits put in, in
+// indel gap, it is never aligned when as long on both sides. pieces gets the source pieces the edits put in, in
 // record order, and recordLength the record's length, whether or not the chain is built.
 bool buildSequenceChain(SequenceChain & chain, std::vector<PlacedPiece> & pieces, uint64_t & recordLength,
                         TIndelInfos const & indelInfos, std::vector<SvEdit> const & svEdits, Haplotype h, unsigned g,
                         uint64_t sequenceStart, uint64_t seqLength);
 
-// Function pieceChain(): the ungapped chain of a placed piece, from its source sequence (of length tSize) onto a
-// record of length qSize.
-SequenceChain pieceChain(PlacedPiece const & placed, uint64_t tSize, uint64_t qSize);
+// Function pieceChain(): the ungapped chain of copy (from 0) of a placed piece, from its source sequence (of length
+// tSize) onto a record of length qSize.
+SequenceChain pieceChain(PlacedPiece const & placed, uint32_t copy, uint64_t tSize, uint64_t qSize);
 
 // Function appendChain(): the chain's header line, its block lines and the blank line that ends it.
 void appendChain(std::string & out, SequenceChain const & chain, std::string const & tName, std::string const & qName,
