@@ -20,13 +20,17 @@ inline std::string reverseComplement(std::string const & bases)
     return out;
 }
 
+constexpr uint64_t kNotCarried = ~uint64_t(0);
+
 // Class SvReplay: the rebuilt sequences, sequences[h][g] with h 0 for A (or the haploid one) and 1 for B; B is
-// left empty in a haploid replay. sitePositions[h][line] holds, for each line haplotype h carries, the 0-based
-// positions in h's rebuilt sequences where the line's changed stretches begin, in source order.
+// left empty in a haploid replay. anchorPlaces[h][line] is the 0-based place in h's rebuilt sequence of the
+// line's anchor point (what posA and posB give, less 1, in a run without small variants), kNotCarried for a
+// line h does not carry. The anchor: where the copy goes in for DISDUP and INVDUP, the start of the segment or
+// of the deleted flank, whichever comes first, for INVDEL, else the start of the segment.
 struct SvReplay
 {
     std::vector<std::string> sequences[2];
-    std::vector<std::vector<uint64_t> > sitePositions[2];
+    std::vector<uint64_t> anchorPlaces[2];
     std::string error;  // the first fault found; empty when the file replayed
 };
 
@@ -40,6 +44,13 @@ struct Change
     uint64_t end;
     std::string bases;
     size_t line;
+};
+
+// A source point: the place before base pos of sequence g.
+struct Point
+{
+    unsigned g = 0;
+    uint64_t pos = 0;
 };
 
 struct Line
@@ -103,13 +114,14 @@ public:
     }
 
     // Function changesOf(): the source changes a line makes, or an error.
-    std::string changesOf(std::vector<Change> & changes, Line const & line, size_t n) const
+    std::string changesOf(std::vector<Change> & changes, Point & anchor, Line const & line, size_t n) const
     {
         unsigned g = 0;
         if (!lookUp(g, line.name) || line.start == 0 || line.end < line.start || line.end > sources_[g].size())
             return "line " + std::to_string(n + 1) + " names no stretch of a source";
         uint64_t const b = line.start - 1;
         uint64_t const e = line.end;
+        anchor = Point{g, b};
         std::string const segment = sources_[g].substr(b, e - b);
         std::string const size = attribute(line, "size");
         auto add = [&](unsigned seq, uint64_t begin, uint64_t end, std::string const & bases) {
@@ -148,10 +160,11 @@ public:
             if (d2 != b && d1 != e)
                 return "INVDEL line " + std::to_string(n + 1) + " deletes no flank of its segment";
             add(g, std::min(b, d1), std::max(e, d2), reverseComplement(segment));
+            anchor.pos = std::min(b, d1);
         }
         else if (line.kind == "DISDUP" || line.kind == "INVDUP" || line.kind == "TRA")
         {
-            return partnerChanges(changes, line, n, g, b, e);
+            return partnerChanges(changes, anchor, line, n, g, b, e);
         }
         else
         {
@@ -162,14 +175,12 @@ public:
 
     // Function apply(): the changes of one haplotype, applied to every source; the sorted changes must not
     // overlap.
-    std::string apply(std::vector<std::string> & out, std::vector<std::vector<uint64_t> > & positions,
-                      std::vector<Change> changes, size_t lineCount) const
+    std::string apply(std::vector<std::string> & out, std::vector<Change> changes) const
     {
         std::stable_sort(changes.begin(), changes.end(), [](Change const & x, Change const & y) {
             return x.g < y.g || (x.g == y.g && x.begin < y.begin);
         });
         out.assign(sources_.size(), std::string());
-        positions.assign(lineCount, std::vector<uint64_t>());
         size_t k = 0;
         for (unsigned g = 0; g < sources_.size(); ++g)
         {
@@ -182,13 +193,23 @@ public:
                 if (c.begin < p || samePoint)
                     return "changes overlap at " + std::to_string(c.begin) + " of sequence " + std::to_string(g);
                 out[g] += sources_[g].substr(p, c.begin - p);
-                positions[c.line].push_back(out[g].size());
                 out[g] += c.bases;
                 p = c.end;
             }
             out[g] += sources_[g].substr(p);
         }
         return std::string();
+    }
+
+    // Function placeOf(): where a source point lies once the changes are made: the point moved by the length
+    // changes of the changes that begin before it (an anchor never lies inside a change).
+    static uint64_t placeOf(Point const & point, std::vector<Change> const & changes)
+    {
+        int64_t place = static_cast<int64_t>(point.pos);
+        for (Change const & c : changes)
+            if (c.g == point.g && c.begin < point.pos)
+                place += static_cast<int64_t>(c.bases.size()) - static_cast<int64_t>(c.end - c.begin);
+        return static_cast<uint64_t>(place);
     }
 
 private:
@@ -207,8 +228,8 @@ private:
         return found == line.attributes.end() ? std::string() : found->second;
     }
 
-    std::string partnerChanges(std::vector<Change> & changes, Line const & line, size_t n, unsigned g, uint64_t b,
-                               uint64_t e) const
+    std::string partnerChanges(std::vector<Change> & changes, Point & anchor, Line const & line, size_t n,
+                               unsigned g, uint64_t b, uint64_t e) const
     {
         bool const range = line.kind == "TRA";
         std::string name;
@@ -229,6 +250,7 @@ private:
         if (strand != "+" && strand != "-")
             return "line " + std::to_string(n + 1) + " has no strand";
         changes.push_back(Change{pg, pb, pb, strand == "-" ? reverseComplement(segment) : segment, n});
+        anchor = Point{pg, pb};
         return std::string();
     }
 
@@ -247,6 +269,8 @@ inline SvReplay replaySvInfos(std::string const & infoText, std::vector<std::str
     SvReplay replay;
     Replayer const replayer(names, sources);
     std::vector<Change> changes[2];
+    std::vector<Point> anchors;
+    std::vector<bool> carried[2];
     std::istringstream in(infoText);
     std::string text;
     size_t n = 0;
@@ -269,15 +293,24 @@ inline SvReplay replaySvInfos(std::string const & infoText, std::vector<std::str
             return replay;
         }
         std::vector<Change> lineChanges;
-        replay.error = replayer.changesOf(lineChanges, line, n);
+        Point anchor;
+        replay.error = replayer.changesOf(lineChanges, anchor, line, n);
         if (!replay.error.empty())
             return replay;
+        anchors.push_back(anchor);
         for (unsigned h = 0; h < 2; ++h)
-            if (h == 0 ? inA : inB)
+        {
+            carried[h].push_back(h == 0 ? inA : inB);
+            if (carried[h].back())
                 changes[h].insert(changes[h].end(), lineChanges.begin(), lineChanges.end());
+        }
     }
     for (unsigned h = 0; h < (diploid ? 2u : 1u) && replay.error.empty(); ++h)
-        replay.error = replayer.apply(replay.sequences[h], replay.sitePositions[h], changes[h], n);
+    {
+        replay.error = replayer.apply(replay.sequences[h], changes[h]);
+        for (size_t k = 0; k < anchors.size(); ++k)
+            replay.anchorPlaces[h].push_back(carried[h][k] ? Replayer::placeOf(anchors[k], changes[h]) : kNotCarried);
+    }
     return replay;
 }
 

@@ -144,11 +144,18 @@ TEST(SvInfoReplay, TheFileAloneRebuildsEveryHaplotype)
         ASSERT_EQ(replay.error, "");
         EXPECT_EQ(replay.sequences[0], (std::vector<std::string>{haploid1, haploid2}));
         EXPECT_TRUE(replay.sequences[1].empty());
-        // The DEL starts at 3; the INS after 3 kept and 3 deleted bases; the TRA's two sites lie in chr1 after
-        // 58 bases and in chr2 after 13.
-        EXPECT_EQ(replay.sitePositions[0][0], (std::vector<uint64_t>{3}));
-        EXPECT_EQ(replay.sitePositions[0][1], (std::vector<uint64_t>{6}));
-        EXPECT_EQ(replay.sitePositions[0][7], (std::vector<uint64_t>{58, 13}));
+        // The places of the anchors: the DEL's start; the INS after 3 kept and 3 deleted bases; the DUP's
+        // segment start after the 6 inserted; the DISDUP copy of sv4 at chr2 5; the TRA's first segment after 58
+        // bases of chr1; the INVDEL of chr2 at its flank's start 41, moved by sv4's copy of 3, sv8 trading 5
+        // bases for 4 and the INS of 4.
+        std::vector<uint64_t> const & places = replay.anchorPlaces[0];
+        ASSERT_EQ(places.size(), 12u);
+        EXPECT_EQ(places[0], 3u);
+        EXPECT_EQ(places[1], 6u);
+        EXPECT_EQ(places[2], 15u);
+        EXPECT_EQ(places[3], 5u);
+        EXPECT_EQ(places[7], 58u);
+        EXPECT_EQ(places[11], 41u + 3u - 1u + 4u);
     }
     {
         SCOPED_TRACE("diploid");
@@ -157,7 +164,8 @@ TEST(SvInfoReplay, TheFileAloneRebuildsEveryHaplotype)
         ASSERT_EQ(replay.error, "");
         EXPECT_EQ(replay.sequences[0], (std::vector<std::string>{a1, a2}));
         EXPECT_EQ(replay.sequences[1], (std::vector<std::string>{b1, b2}));
-        EXPECT_TRUE(replay.sitePositions[1][0].empty()) << "B does not carry sv1";
+        EXPECT_EQ(replay.anchorPlaces[1][0], kNotCarried) << "B does not carry sv1";
+        EXPECT_EQ(replay.anchorPlaces[1][2], 12u + 6u) << "B keeps the bases sv1 deletes in A";
     }
 }
 
