@@ -1,5 +1,6 @@
 // A haplotype described as pieces of the packed source and literal letters: filled in any range, and laid out
 // from the settled variants as a plain rebuild of the haplotype would give it.
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -71,6 +72,45 @@ TEST(HaplotypeLayout, FillsEveryRangeOfItsPieces)
     layout.clear();
     EXPECT_EQ(layout.size(), 0u);
     EXPECT_EQ(layout.letters(), "");
+}
+
+// Reverse-complemented pieces, as inversions and inverted copies lay them out: every range of the output, also
+// ranges that start or end inside a reversed piece, in a packed sequence with N runs and in a plain one (one
+// whose N runs are held base by base).
+TEST(HaplotypeLayout, FillsEveryRangeOfReversedPieces)
+{
+    std::string plainLetters;
+    for (unsigned k = 0; k < 2400; ++k)  // 1,200 N runs: more than the packed form holds
+        plainLetters += k % 2 == 0 ? "N" : "AC";
+    std::vector<std::string> const letters = {"ACGTNNNNACGTTGCAAACGTACGTACGTAAN", "NNGATTACAG", plainLetters};
+    PackedGenome genome = packLetters(letters);
+    ASSERT_GE(genome.heldBytes(), plainLetters.size());  // the third sequence is held plain
+    auto reverseComplement = [](std::string s) {
+        std::reverse(s.begin(), s.end());
+        for (char & c : s)
+            c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : c == 'T' ? 'A' : 'N';
+        return s;
+    };
+    HaplotypeLayout layout(genome);
+    std::string model;
+    auto reversed = [&](unsigned g, uint64_t b, uint64_t e) {
+        layout.addReverseSource(g, b, e);
+        model += reverseComplement(letters[g].substr(b, e - b));
+    };
+    layout.addLiteral("G");
+    model += "G";
+    reversed(0, 1, 14);   // unaligned ends, an N run inside
+    reversed(0, 14, 14);  // empty pieces add nothing
+    layout.addSource(0, 14, 20);
+    model += letters[0].substr(14, 6);
+    reversed(0, 20, 32);  // the sequence's last base, an N
+    reversed(1, 0, 10);   // starts with N
+    reversed(1, 0, 10);   // the same stretch twice, as copies in a row
+    reversed(2, 1003, 1057);
+    ASSERT_EQ(layout.size(), model.size());
+    for (uint64_t b = 0; b <= model.size(); ++b)
+        for (size_t n = 0; b + n <= model.size(); ++n)
+            ASSERT_EQ(filled(layout, b, n), model.substr(b, n)) << "fill(" << b << ", " << n << ")";
 }
 
 namespace {
