@@ -9,7 +9,7 @@ void HaplotypeLayout::addLiteral(char const * letters, size_t count)
 {
     if (count == 0)
         return;
-    pieces_.push_back(Piece{size() + count, pool_.size(), 0, true, false});
+    pieces_.push_back(Piece{size() + count, pool_.size(), 0, true, false, false});
     pool_.append(letters, count);
 }
 
@@ -17,14 +17,41 @@ void HaplotypeLayout::addSource(unsigned g, uint64_t begin, uint64_t end)
 {
     if (begin >= end)
         return;
-    pieces_.push_back(Piece{size() + (end - begin), begin, g, false, false});
+    pieces_.push_back(Piece{size() + (end - begin), begin, g, false, false, false});
 }
 
 void HaplotypeLayout::addReverseSource(unsigned g, uint64_t begin, uint64_t end)
 {
     if (begin >= end)
         return;
-    pieces_.push_back(Piece{size() + (end - begin), begin, g, false, true});
+    pieces_.push_back(Piece{size() + (end - begin), begin, g, false, true, false});
+}
+
+void HaplotypeLayout::addRepeatedSource(unsigned g, uint64_t begin, uint64_t end, uint32_t copies, bool reverse)
+{
+    if (begin >= end || copies == 0)
+        return;
+    if (copies == 1)
+        return reverse ? addReverseSource(g, begin, end) : addSource(g, begin, end);
+    // One piece for all copies, so that a duplication of many copies takes no memory per copy.
+    pieces_.push_back(Piece{size() + (end - begin) * copies, repeats_.size(), g, false, reverse, true});
+    repeats_.push_back(RepeatedStretch{begin, end - begin});
+}
+
+size_t HaplotypeLayout::heldBytes() const
+{
+    return pieces_.size() * sizeof(Piece) + pool_.size() + repeats_.size() * sizeof(RepeatedStretch);
+}
+
+void HaplotypeLayout::fillSource(unsigned g, uint64_t begin, uint64_t length, bool reverse, uint64_t within,
+                                 size_t count, char * out) const
+{
+    if (!reverse)
+        return genome_.decodeLetters(g, begin + within, begin + within + count, out);
+    // Output letter i of the stretch is the complement of source base begin + length - 1 - i.
+    uint64_t const last = begin + length;
+    genome_.decodeLetters(g, last - within - count, last - within, out);
+    reverseComplementLetters(out, count);
 }
 
 void HaplotypeLayout::fill(uint64_t begin, size_t count, char * out) const
@@ -40,15 +67,21 @@ void HaplotypeLayout::fill(uint64_t begin, size_t count, char * out) const
         {
             std::memcpy(out, pool_.data() + it->from + within, take);
         }
-        else if (it->reverse)
+        else if (it->repeated)
         {
-            // Output letter i of the piece is the complement of source base from + length - 1 - i.
-            uint64_t const last = it->from + (it->outEnd - pieceStart);
-            genome_.decodeLetters(it->genomeId, last - within - take, last - within, out);
-            reverseComplementLetters(out, take);
+            RepeatedStretch const & stretch = repeats_[it->from];
+            for (size_t done = 0; done < take;)
+            {
+                uint64_t const offset = (within + done) % stretch.length;
+                size_t const part = static_cast<size_t>(std::min<uint64_t>(take - done, stretch.length - offset));
+                fillSource(it->genomeId, stretch.begin, stretch.length, it->reverse, offset, part, out + done);
+                done += part;
+            }
         }
         else
-            genome_.decodeLetters(it->genomeId, it->from + within, it->from + within + take, out);
+        {
+            fillSource(it->genomeId, it->from, it->outEnd - pieceStart, it->reverse, within, take, out);
+        }
         out += take;
         begin += take;
         count -= take;
@@ -67,6 +100,7 @@ void HaplotypeLayout::clear()
 {
     pieces_.clear();
     pool_.clear();
+    repeats_.clear();
 }
 
 namespace {
@@ -169,13 +203,7 @@ void addSequenceWithSvs(HaplotypeLayout & layout, PackedGenome const & genome, T
         addHaplotypeStretch(layout, genome, indelInfos, snpInfos, h, g, sequenceStart, pos, edit.site.begin);
         if (edit.letters != nullptr)
             layout.addLiteral(*edit.letters);
-        for (uint32_t k = 0; k < edit.repeats; ++k)
-        {
-            if (edit.reverse)
-                layout.addReverseSource(edit.piece.genomeId, edit.piece.begin, edit.piece.end);
-            else
-                layout.addSource(edit.piece.genomeId, edit.piece.begin, edit.piece.end);
-        }
+        layout.addRepeatedSource(edit.piece.genomeId, edit.piece.begin, edit.piece.end, edit.repeats, edit.reverse);
         pos = edit.site.end;
     }
     addHaplotypeStretch(layout, genome, indelInfos, snpInfos, h, g, sequenceStart, pos, genome.sequenceLength(g));

@@ -24,27 +24,47 @@ public:
     void addSource(unsigned g, uint64_t begin, uint64_t end);
     // Function addReverseSource(): the reverse complement of the source bases [begin, end) of sequence g.
     void addReverseSource(unsigned g, uint64_t begin, uint64_t end);
+    // Function addRepeatedSource(): copies copies in a row of the source bases [begin, end) of sequence g, each
+    // reverse-complemented when reverse.
+    void addRepeatedSource(unsigned g, uint64_t begin, uint64_t end, uint32_t copies, bool reverse);
 
     uint64_t size() const { return pieces_.empty() ? 0 : pieces_.back().outEnd; }
     // Function fill(): the count letters from output position begin on, into out.
     void fill(uint64_t begin, size_t count, char * out) const;
     // Function letters(): the whole output as a string (small layouts: VCF alleles, tests).
     std::string letters() const;
+    // Function heldBytes(): the bytes the pieces and literal letters take, for the tests.
+    size_t heldBytes() const;
     void clear();
 
 private:
     struct Piece
     {
         uint64_t outEnd;  // output length after the piece
-        uint64_t from;    // source position, or offset in the literal pool
+        uint64_t from;    // source position, offset in the literal pool, or index in repeats_
         uint32_t genomeId;
         bool literal;
         bool reverse;     // a source stretch read as its reverse complement
+        bool repeated;    // copies in a row of the source stretch repeats_[from]
     };
+    static_assert(sizeof(Piece) <= 24, "a piece takes no more than 24 bytes");
+
+    // The source stretch of a repeated piece: its first base and its length (the piece holds whole copies).
+    struct RepeatedStretch
+    {
+        uint64_t begin;
+        uint64_t length;
+    };
+
+    // Function fillSource(): count letters of the source stretch [begin, begin + length) of g (reverse-complemented
+    // when reverse) from letter within of the stretch on.
+    void fillSource(unsigned g, uint64_t begin, uint64_t length, bool reverse, uint64_t within, size_t count,
+                    char * out) const;
 
     PackedGenome const & genome_;
     std::vector<Piece> pieces_;
     std::string pool_;
+    std::vector<RepeatedStretch> repeats_;
 };
 
 // Function addHaplotypeStretch(): the letters haplotype h holds in place of the source bases [begin, end) of

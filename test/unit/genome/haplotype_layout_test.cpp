@@ -113,6 +113,50 @@ TEST(HaplotypeLayout, FillsEveryRangeOfReversedPieces)
             ASSERT_EQ(filled(layout, b, n), model.substr(b, n)) << "fill(" << b << ", " << n << ")";
 }
 
+// A stretch repeated in a row, as the copies of a tandem duplication: every range, also ranges that start or
+// end inside a copy or span several, forward and reverse-complemented; the layout holds the stretch once
+// however many copies it has.
+TEST(HaplotypeLayout, RepeatedStretchesFillEveryRangeAndHoldNoMemoryPerCopy)
+{
+    std::vector<std::string> const letters = {"ACGTNNACGGTTCAGATTACAN", "GATC"};
+    PackedGenome genome = packLetters(letters);
+    HaplotypeLayout layout(genome);
+    std::string model;
+    auto repeated = [&](unsigned g, uint64_t b, uint64_t e, uint32_t copies, bool reverse) {
+        layout.addRepeatedSource(g, b, e, copies, reverse);
+        std::string piece = letters[g].substr(b, e - b);
+        if (reverse)
+        {
+            std::reverse(piece.begin(), piece.end());
+            for (char & c : piece)
+                c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : c == 'T' ? 'A' : 'N';
+        }
+        for (uint32_t k = 0; k < copies; ++k)
+            model += piece;
+    };
+    layout.addLiteral("TT");
+    model += "TT";
+    repeated(0, 3, 10, 4, false);  // an N run inside each copy
+    repeated(0, 3, 10, 1, false);
+    repeated(1, 0, 4, 3, true);
+    repeated(0, 8, 8, 5, false);   // empty: adds nothing
+    repeated(0, 12, 13, 6, false);
+    repeated(0, 1, 22, 2, true);
+    repeated(0, 5, 9, 0, false);   // no copy: adds nothing
+    ASSERT_EQ(layout.size(), model.size());
+    for (uint64_t b = 0; b <= model.size(); ++b)
+        for (size_t n = 0; b + n <= model.size(); ++n)
+            ASSERT_EQ(filled(layout, b, n), model.substr(b, n)) << "fill(" << b << ", " << n << ")";
+
+    HaplotypeLayout few(genome);
+    HaplotypeLayout many(genome);
+    few.addRepeatedSource(0, 12, 15, 2, false);
+    many.addRepeatedSource(0, 12, 15, 1000000, false);
+    EXPECT_EQ(many.size(), 3000000u);
+    EXPECT_EQ(many.heldBytes(), few.heldBytes());
+    EXPECT_EQ(filled(many, 2999990, 10), "GCAGCAGCAG");
+}
+
 namespace {
 
 // Function modelHaplotype(): the haplotype of sequence g rebuilt the plain way: the SNPs it carries written into
