@@ -105,6 +105,15 @@ public:
 
     void take(uint64_t begin, uint64_t end) { taken_[begin] = end; }
 
+    // Function takenIn(): the footprints in [begin, end), in order.
+    std::vector<Interval> takenIn(uint64_t begin, uint64_t end) const
+    {
+        std::vector<Interval> taken;
+        for (auto it = taken_.lower_bound(begin); it != taken_.end() && it->first < end; ++it)
+            taken.push_back(Interval{it->first, it->second});
+        return taken;
+    }
+
 private:
     std::map<uint64_t, uint64_t> taken_;
 };
@@ -150,13 +159,128 @@ public:
         outcome.kind = svClass.kind;
         outcome.asked = svClass.count;
         uint64_t const trials = svClass.count * 1000;
+        uint64_t failures = 0;  // since the last placed SV
+        uint64_t nextCheck = kFirstRoomCheck;
         for (uint64_t t = 0; t < trials && outcome.placed < svClass.count && !drawer_.empty(); ++t)
+        {
             if (tryPlace(svClass))
+            {
                 ++outcome.placed;
+                failures = 0;
+                nextCheck = kFirstRoomCheck;
+            }
+            else if (++failures == nextCheck)
+            {
+                // A long run of refused trials: stop when no footprint of the line fits anywhere any more. The
+                // check draws nothing, so it changes no placement while an SV can still fit.
+                if (!canStillFit(svClass))
+                    break;
+                nextCheck *= 2;
+            }
+        }
         return outcome;
     }
 
 private:
+    // The refused trials in a row after which a line checks whether any SV of it still fits; then after twice
+    // as many, and so on.
+    static constexpr uint64_t kFirstRoomCheck = uint64_t(1) << 16;
+
+    // Function leastFootprint(): the bases the smallest footprint of a line's SVs (its first or only stretch, with
+    // the anchor base and the base after it) takes.
+    static uint64_t leastFootprint(SvClass const & svClass)
+    {
+        switch (svClass.kind)
+        {
+        case SvKind::Insertion:
+            return 2;
+        case SvKind::InversionDeletion:
+        case SvKind::InversionDuplication:
+            return svClass.minSize + (svClass.maxFlank == 0 ? svClass.minSize : svClass.minFlank) + 2;
+        default:
+            return svClass.minSize + 2;
+        }
+    }
+
+    // Function leastGrowth(): the fewest bases an SV of the line adds to the sequence its first stretch lies on.
+    uint64_t leastGrowth(SvClass const & svClass) const
+    {
+        switch (svClass.kind)
+        {
+        case SvKind::Insertion:
+            return svClass.library.empty()
+                       ? svClass.minSize
+                       : std::min<uint64_t>(svClass.minSize, maxElementLength(libraries_.at(svClass.library)));
+        case SvKind::TandemDuplication:
+            return svClass.minSize * (svClass.minCopies - 1);
+        case SvKind::InversionDuplication:
+            return svClass.minSize;
+        default:
+            return 0;
+        }
+    }
+
+    // Function canStillFit(): false only when no trial of the line can pass any more: no sequence has a free
+    // stretch for its smallest footprint and the bases it adds, or a second one a translocation between two
+    // sequences or a copy needs.
+    bool canStillFit(SvClass const & svClass)
+    {
+        std::vector<uint64_t> const widest = widestFreeStretches();
+        uint64_t const footprint = leastFootprint(svClass);
+        uint64_t const growth = leastGrowth(svClass);
+        unsigned roomy = 0;
+        bool copyRoom = false;  // DISDUP: a point for the copy on a sequence that can take it
+        for (unsigned g = 0; g < genome_.sequenceCount(); ++g)
+        {
+            roomy += widest[g] >= footprint && canGrow(g, growth);
+            copyRoom = copyRoom || (widest[g] >= 2 && canGrow(g, svClass.minSize));
+        }
+        if (svClass.kind == SvKind::DispersedDuplication)
+            return roomy > 0 && copyRoom;
+        if (svClass.kind == SvKind::Translocation && svClass.intraShare <= 0)
+            return roomy > 1;
+        return roomy > 0;
+    }
+
+    // Function widestFreeStretches(): per sequence, the longest stretch a footprint could still take by fits():
+    // the margin away from the sequence ends, in one allowed region, without N, the margin away from every
+    // placed footprint.
+    std::vector<uint64_t> widestFreeStretches()
+    {
+        uint64_t const margin = options_.svMargin;
+        if (freeStretches_.empty())
+        {
+            freeStretches_.resize(genome_.sequenceCount());
+            for (unsigned g = 0; g < genome_.sequenceCount(); ++g)
+            {
+                uint64_t const len = genome_.sequenceLength(g);
+                if (len < 2 * margin)
+                    continue;
+                std::vector<Interval> const allowed = options_.regions.active()
+                                                          ? options_.regions.allowedIntervals(g, len)
+                                                          : std::vector<Interval>(1, Interval{0, len});
+                std::vector<Interval> cut{Interval{0, margin}, Interval{len - margin, len}};
+                for (NRun const & run : genome_.nRuns(g))
+                    cut.push_back(Interval{run.begin, run.end});
+                mergeIntervals(cut);
+                freeStretches_[g] = subtractIntervals(allowed, cut);
+            }
+        }
+        std::vector<uint64_t> widest(genome_.sequenceCount(), 0);
+        for (unsigned g = 0; g < genome_.sequenceCount(); ++g)
+        {
+            uint64_t const offset = offsets_[g];
+            std::vector<Interval> near;
+            for (Interval const & f : occupancy_.takenIn(offset, offset + genome_.sequenceLength(g)))
+                near.push_back(Interval{f.begin - offset >= margin ? f.begin - offset - margin : 0,
+                                        f.end - offset + margin});
+            mergeIntervals(near);
+            for (Interval const & gap : subtractIntervals(freeStretches_[g], near))
+                widest[g] = std::max(widest[g], gap.end - gap.begin);
+        }
+        return widest;
+    }
+
     // Function footprintOf(): the site with its anchor base and the base after it.
     static Interval footprintOf(SvSite const & site) { return Interval{site.begin - 1, site.end + 1}; }
 
@@ -407,6 +531,7 @@ private:
     SvOccupancy occupancy_;
     std::vector<uint64_t> offsets_;
     std::vector<uint64_t> grown_;  // per sequence, the most bases its SVs can add
+    std::vector<std::vector<Interval> > freeStretches_;  // per sequence, where footprints may lie, before any SV
 };
 
 // Function sortAndName(): source order by the segment, ids from sv1.

@@ -342,6 +342,60 @@ TEST(SvPlacement, DrawsThatCannotFitAreCountedShortWithoutHanging)
               std::string::npos);
 }
 
+// A line asking for far more SVs than the genome has room for stops once no trial can pass any more, and places
+// the very SVs the line asking for just as many as fit places; while a rare place still fits, it goes on.
+TEST(SvPlacement, LinesWithoutRoomLeftStopAndPlaceWhatTheirTrialsPlace)
+{
+    Source const source = makeSource({1000}, 5);
+    TessiroOptions<IndelCheck> options;
+    std::vector<std::vector<SvInfo> > placed;
+    for (char const * table : {"DEL 5 50 60\n", "DEL 1000000000 50 60\n"})
+    {
+        SvCatalog catalog;
+        srand(9);
+        std::vector<SvLineOutcome> const outcomes =
+            placeSvs(catalog, classesOf(table), TSvLibraries(), source.genome, options);
+        EXPECT_EQ(outcomes[0].placed, 5u);  // five with their margins fill the 1 kbp
+        placed.push_back(catalog.svs);
+    }
+    ASSERT_EQ(placed[0].size(), placed[1].size());
+    for (size_t k = 0; k < placed[0].size(); ++k)
+    {
+        EXPECT_EQ(placed[0][k].kind, placed[1][k].kind);
+        EXPECT_EQ(placed[0][k].segment.begin, placed[1][k].segment.begin);
+        EXPECT_EQ(placed[0][k].segment.end, placed[1][k].segment.end);
+    }
+
+    // Lines no trial of which can ever pass end too: a translocation between two sequences of a one-sequence
+    // genome, copies that would make the sequence reach 2^32 bases.
+    Source const single = makeSource({20000}, 6);
+    for (char const * table : {"TRA 1000000000 50 60\n", "DUP 1000000000 5000 5000 copies=1000000\n"})
+    {
+        SvCatalog catalog;
+        std::vector<SvLineOutcome> const outcomes =
+            placeSvs(catalog, classesOf(table), TSvLibraries(), single.genome, options);
+        EXPECT_EQ(outcomes[0].placed, 0u) << table;
+    }
+
+    // One stretch of 70 bases among 4 Mbp of N: a deletion of 50 fits at 19 of the 4 million draws, long after
+    // the first checks for room.
+    TGenomeSet genomes;
+    TNameSet names;
+    std::string const bases = std::string(3000000, 'N') + makeSource({70}, 2).sequences[0] + std::string(1000000, 'N');
+    appendValue(genomes, Dna5String(bases.c_str()));
+    appendValue(names, CharString("chr1"));
+    PackedGenome const sparse = packGenome(genomes, names);
+    options.svMargin = 0;
+    for (unsigned seed = 1; seed <= 4; ++seed)
+    {
+        SvCatalog catalog;
+        srand(seed);
+        std::vector<SvLineOutcome> const outcomes =
+            placeSvs(catalog, classesOf("DEL 1000 50 50\n"), TSvLibraries(), sparse, options);
+        EXPECT_EQ(outcomes[0].placed, 1u) << "seed " << seed;
+    }
+}
+
 TEST(SvPlacement, SharesAndSizesFollowTheTable)
 {
     Source const source = makeSource({3000000, 3000000}, 3);
