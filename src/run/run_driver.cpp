@@ -81,7 +81,11 @@ bool readSvInputs(SvInputs & inputs, TessiroOptions<IndelCheck> const & options)
         if (svClass.library.empty() || inputs.libraries.count(svClass.library) != 0)
             continue;
         if (!readSvLibrary(inputs.libraries[svClass.library], svClass.library.c_str()))
+        {
+            std::cerr << "The element library is named on line " << svClass.line << " of the SV table "
+                      << options.svTable << ".\n";
             return false;
+        }
     }
     return true;
 }
