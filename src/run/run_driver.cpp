@@ -91,10 +91,17 @@ bool placeStructuralVariants(SvCatalog & catalog, SvInputs const & inputs, Packe
                              TessiroOptions<IndelCheck> & options)
 {
     std::vector<SvLineOutcome> const outcomes = placeSvs(catalog, inputs.classes, inputs.libraries, genome, options);
-    bool const short_ = reportSvShortfalls(outcomes);
+    bool const fellShort = reportSvShortfalls(outcomes);
+    if (options.summary != nullptr)
+    {
+        options.summary->svRun = true;
+        for (SvLineOutcome const & outcome : outcomes)
+            options.summary->svLines.push_back(
+                SvLineCount{outcome.line, svKindName(outcome.kind), outcome.asked, outcome.placed});
+    }
     excludeSvStretches(options.regions, catalog, genome, static_cast<uint64_t>(std::max(options.minDistance, 1)));
     options.svs = &catalog;
-    return !short_;
+    return !fellShort;
 }
 
 // Function writeSvOutputs(): the SV info file and the translocation BEDPE file of an --sv run.
