@@ -369,13 +369,13 @@ std::map<std::string, int64_t> netSizes(TruthLine const & sv)
 }
 
 // The placement rules read from the truth: every SV stretch with its anchor base and the base after it holds
-// no N and keeps the margin from the sequence ends and from every other stretch; small variants keep 60 bases
-// (the least distance) from every SV stretch, on either haplotype; each record has the source length plus the
+// no N and keeps the margin from the sequence ends and from every other stretch; small variants keep the least
+// distance from every SV stretch, on either haplotype; each record has the source length plus the
 // net sizes of the SVs and indels its haplotype carries; sizes and segments agree.
 TEST_P(SvPlacementRuns, BreakpointsKeepClearOfNRunsOtherSvsAndSmallVariants)
 {
     SvCase const c = GetParam();
-    uint64_t const leastDistance = 60;
+    uint64_t const leastDistance = 22;  // the least distance of the run's size ranges: twice the largest bound
     for (unsigned seed = 1; seed <= kSeeds; ++seed)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -931,7 +931,8 @@ TEST_F(SvRuns, BadTablesAndOptionsAreRefusedBeforeAnythingIsWritten)
     }
 }
 
-// The same seed gives the same bytes in every output, and so does every number of threads.
+// The same seed gives the same bytes in every output, and so does every number of threads (the VCF's line of
+// the command aside); another seed places other SVs.
 TEST_F(SvRuns, SeededRunsRepeatByteForByte)
 {
     SvGenome const genome = makeSvGenome(3);
@@ -939,23 +940,32 @@ TEST_F(SvRuns, SeededRunsRepeatByteForByte)
     write("sv.tsv", tableOf("ALL"));
     write("elements.fa", elementLibrary());
     write("ranges.txt", "-10 0\n1 11\n");
-    std::vector<std::string> const outputs = {"fa", "fa.info", "fa.snp.info", "fa.sv.info", "fa.sv.bedpe", "vcf",
-                                              "A.chain", "B.chain"};
-    std::string const arguments = "genome.fa --sv sv.tsv -d -s 77 -r ranges.txt -n 30 -ns 200 -q";
-    auto outputsOf = [&](std::string const & name, std::string const & extra) {
-        RunResult const r = run(arguments + " -o " + name + ".fa -ov " + name + ".vcf --chain " + name + " " + extra);
+    std::vector<std::string> const outputs = {"sim.fa",      "sim.fa.info", "sim.fa.snp.info", "sim.fa.sv.info",
+                                              "sim.fa.sv.bedpe", "sim.vcf", "sim.A.chain", "sim.B.chain"};
+    // Each run in a folder of its own with the same arguments, since the VCF's header holds the command line.
+    auto outputsOf = [&](std::string const & folder, std::string const & extra) {
+        std::system(("mkdir -p '" + path(folder) + "'").c_str());
+        RunResult const r = run("../genome.fa --sv ../sv.tsv -d -r ../ranges.txt -n 30 -ns 200 -q -o sim.fa -ov sim.vcf "
+                                "--chain sim " + extra, "cd " + folder + " && ");
         EXPECT_EQ(r.status, 0) << r.err;
         std::vector<std::string> contents;
         for (std::string const & output : outputs)
         {
-            EXPECT_TRUE(exists(name + "." + output)) << name + "." + output;
-            contents.push_back(read(name + "." + output));
+            EXPECT_TRUE(exists(folder + "/" + output)) << folder + "/" + output;
+            std::string content = read(folder + "/" + output);
+            if (output == "sim.vcf")
+            {
+                size_t const at = content.find("##tessiroCommand=");
+                if (at != std::string::npos)
+                    content.erase(at, content.find('\n', at) - at);
+            }
+            contents.push_back(content);
         }
         return contents;
     };
-    std::vector<std::string> const first = outputsOf("one", "");
-    std::vector<std::string> const again = outputsOf("two", "");
-    std::vector<std::string> const threaded = outputsOf("four", "-t 4");
+    std::vector<std::string> const first = outputsOf("one", "-s 77");
+    std::vector<std::string> const again = outputsOf("two", "-s 77");
+    std::vector<std::string> const threaded = outputsOf("four", "-s 77 -t 4");
     ASSERT_FALSE(first[3].empty());
     for (size_t k = 0; k < outputs.size(); ++k)
     {

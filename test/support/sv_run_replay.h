@@ -266,6 +266,20 @@ inline Replay replayRun(TSequences const & source, TSequences const records[2], 
         {
             if (!carries(snp, h))
                 continue;
+            // A SNP on a base the haplotype deleted changes nothing and states the deletion's place.
+            bool deleted = false;
+            for (TruthLine const & indel : indels)
+            {
+                int64_t const size = std::stoll(indel.at("size"));
+                if (carries(indel, h) && indel.name == snp.name && size > 0 && indel.start <= snp.start &&
+                    snp.start < indel.start + static_cast<uint64_t>(size))
+                {
+                    anchors[snp.name].push_back({indel.start - 1, {snp.number(h == 0 ? "posA" : "posB"), snp.text}});
+                    deleted = true;
+                }
+            }
+            if (deleted)
+                continue;
             Change change;
             change.begin = snp.start - 1;
             change.end = snp.start;
