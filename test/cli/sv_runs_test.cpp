@@ -282,7 +282,8 @@ class SvReplayRuns : public SvRunsByCase
 };
 
 // The SV info file and the small variants' info files, replayed onto the source by the test's own reading of
-// them, rebuild every haplotype record, and each stated posA/posB is the variant's place in its record.
+// them, rebuild every haplotype record, and each stated posA/posB is the variant's place in its record; the
+// SV lines come in source order and the BEDPE file repeats the translocations.
 TEST_P(SvReplayRuns, InfoFilesReplayOntoTheSource)
 {
     SvCase const c = GetParam();
@@ -303,6 +304,30 @@ TEST_P(SvReplayRuns, InfoFilesReplayOntoTheSource)
         sv_run::Replay const replay = sv_run::replayRun(run.source, run.records, run.svs, run.indels, run.snps);
         EXPECT_EQ(replay.error, "") << run.dir;
         EXPECT_EQ(run.records[0].size(), run.source.size());
+        // Lines in source order named sv1, sv2, ...; the BEDPE file holds each TRA of the info file, 0-based.
+        std::map<std::string, size_t> rank;
+        for (size_t g = 0; g < run.order.size(); ++g)
+            rank[run.order[g]] = g;
+        std::string bedpe;
+        for (size_t k = 0; k < run.svs.size(); ++k)
+        {
+            TruthLine const & sv = run.svs[k];
+            EXPECT_EQ(sv.at("ID"), "sv" + std::to_string(k + 1)) << sv.text;
+            if (k > 0)
+            {
+                TruthLine const & before = run.svs[k - 1];
+                EXPECT_TRUE(rank.at(before.name) < rank.at(sv.name) ||
+                            (before.name == sv.name && before.start < sv.start))
+                    << "out of order:\n" << before.text << "\n" << sv.text;
+            }
+            if (sv.kind != "TRA")
+                continue;
+            Stretch const partner = sv_run::placeOf(sv.at("partner"));
+            bedpe += sv.name + "\t" + std::to_string(sv.start - 1) + "\t" + std::to_string(sv.end) + "\t" + partner.name +
+                     "\t" + std::to_string(partner.begin) + "\t" + std::to_string(partner.end) + "\t" + sv.at("ID") +
+                     "\t.\t+\t+\n";
+        }
+        EXPECT_EQ(read(run.dir + "sim.fa.sv.bedpe"), bedpe);
         EXPECT_EQ(run.records[1].size(), c.diploid ? run.source.size() : 0u);
     }
 }
