@@ -175,14 +175,23 @@ protected:
     std::string runSeed(SvRun & run, std::string const & kind, bool diploid, unsigned seed,
                         std::string const & extra = "")
     {
-        run.dir = kind + "_" + (diploid ? "d" : "h") + std::to_string(seed) + "/";
+        uint64_t const margin = seed % 3 == 0 ? 100 : seed % 3 == 1 ? 0 : 500;
+        return runWith(run, kind + "_" + (diploid ? "d" : "h") + std::to_string(seed) + "/", makeSvGenome(seed),
+                       tableOf(kind), margin, diploid, seed, extra);
+    }
+
+    // Function runWith(): runSeed() with its genome, table and margin given; a shortfall warning is accepted
+    // when the table says so in a comment line "# short".
+    std::string runWith(SvRun & run, std::string const & folder, SvGenome const & genome, std::string const & table,
+                        uint64_t margin, bool diploid, unsigned seed, std::string const & extra)
+    {
+        run.dir = folder;
         std::system(("mkdir -p '" + path(run.dir) + "'").c_str());
-        SvGenome const genome = makeSvGenome(seed);
         write(run.dir + "genome.fa", fasta60(genome.names, genome.sequences));
-        write(run.dir + "sv.tsv", tableOf(kind));
+        write(run.dir + "sv.tsv", table);
         write(run.dir + "elements.fa", elementLibrary());
         write(run.dir + "ranges.txt", "-10 0\n1 11\n");
-        run.margin = seed % 3 == 0 ? 100 : seed % 3 == 1 ? 0 : 500;
+        run.margin = margin;
         run.diploid = diploid;
         std::string const d = run.dir;
         std::string arguments = d + "genome.fa --sv " + d + "sv.tsv -s " + std::to_string(seed) + " -r " + d +
@@ -196,7 +205,7 @@ protected:
         RunResult const r = this->run(arguments);
         if (r.status != 0)
             return "status " + std::to_string(r.status) + ": " + r.err + r.out + "\n" + lastCommand();
-        if (r.out.find("WARNING") != std::string::npos)
+        if (r.out.find("WARNING") != std::string::npos && table.find("# short") == std::string::npos)
             return "a warning: " + r.out;
         for (size_t g = 0; g < genome.names.size(); ++g)
         {
@@ -393,99 +402,167 @@ std::map<std::string, int64_t> netSizes(TruthLine const & sv)
     return net;
 }
 
-// The placement rules read from the truth: every SV stretch with its anchor base and the base after it holds
-// no N and keeps the margin from the sequence ends and from every other stretch; small variants keep the least
-// distance from every SV stretch, on either haplotype; each record has the source length plus the
-// net sizes of the SVs and indels its haplotype carries; sizes and segments agree.
+// Function expectPlacementRules(): the placement rules read from the truth of a run: every SV stretch with its
+// anchor base and the base after it holds no N and keeps the margin from the sequence ends and from every other
+// stretch; small variants keep the least distance (22, twice the largest bound of the run's size ranges) from
+// every SV stretch, on either haplotype; each record has the source length plus the net sizes of the SVs and
+// indels its haplotype carries; sizes and segments agree. Returns the least gap between two footprints of one
+// sequence.
+uint64_t expectPlacementRules(SvRun const & run)
+{
+    uint64_t const leastDistance = 22;
+    uint64_t closest = UINT64_MAX;
+    struct Footprint
+    {
+        std::string name;
+        uint64_t begin;
+        uint64_t end;
+        std::string what;
+    };
+    std::vector<Footprint> footprints;
+    for (TruthLine const & sv : run.svs)
+    {
+        Stretch const segment = sv_run::segmentOf(sv);
+        EXPECT_EQ(sv.number("size"), sv.kind == "INS" ? sv.at("seq").size() : segment.end - segment.begin) << sv.text;
+        EXPECT_GE(sv.number("size"), 1u) << sv.text;
+        for (Stretch const & stretch : sv_run::svStretches(sv))
+        {
+            EXPECT_EQ(run.source.count(stretch.name), 1u) << sv.text;
+            if (run.source.count(stretch.name) == 0 || stretch.begin == 0 ||
+                stretch.end >= run.source.at(stretch.name).size())
+            {
+                ADD_FAILURE() << "a stretch without its anchor or after-base: " << sv.text;
+                continue;
+            }
+            std::string const & bases = run.source.at(stretch.name);
+            Footprint const f{stretch.name, stretch.begin - 1, stretch.end + 1, sv.text};
+            EXPECT_GE(f.begin, run.margin) << "too near the start: " << sv.text;
+            EXPECT_GE(bases.size() - f.end, run.margin) << "too near the end: " << sv.text;
+            EXPECT_TRUE(bases.substr(f.begin, f.end - f.begin).find('N') == std::string::npos)
+                << "an N in " << sv.text;
+            footprints.push_back(f);
+        }
+    }
+    for (size_t i = 0; i < footprints.size(); ++i)
+        for (size_t j = i + 1; j < footprints.size(); ++j)
+        {
+            Footprint const & a = footprints[i];
+            Footprint const & b = footprints[j];
+            if (a.name != b.name)
+                continue;
+            closest = std::min(closest, a.end <= b.begin ? b.begin - a.end : b.end <= a.begin ? a.begin - b.end : 0);
+            EXPECT_TRUE(a.end + run.margin <= b.begin || b.end + run.margin <= a.begin)
+                << "closer than " << run.margin << ":\n" << a.what << "\n" << b.what;
+        }
+    auto checkSmall = [&](TruthLine const & small, uint64_t begin, uint64_t end) {
+        for (TruthLine const & sv : run.svs)
+            for (Stretch const & stretch : sv_run::svStretches(sv))
+            {
+                if (stretch.name != small.name)
+                    continue;
+                uint64_t const low = stretch.begin > leastDistance ? stretch.begin - leastDistance : 0;
+                EXPECT_TRUE(end <= low || begin >= stretch.end + leastDistance)
+                    << "small variant near an SV:\n" << small.text << "\n" << sv.text;
+            }
+    };
+    for (TruthLine const & indel : run.indels)
+    {
+        int64_t const size = std::stoll(indel.at("size"));
+        uint64_t const p = indel.start - 1;
+        checkSmall(indel, p > 0 ? p - 1 : 0, p + (size > 0 ? size : 0));
+    }
+    for (TruthLine const & snp : run.snps)
+        checkSmall(snp, snp.start - 1, snp.start);
+    for (unsigned h = 0; h < (run.diploid ? 2u : 1u); ++h)
+    {
+        std::map<std::string, int64_t> expected;
+        for (auto const & entry : run.source)
+            expected[entry.first] = static_cast<int64_t>(entry.second.size());
+        for (TruthLine const & sv : run.svs)
+            if (sv_run::carries(sv, h))
+                for (auto const & net : netSizes(sv))
+                    expected[net.first] += net.second;
+        for (TruthLine const & indel : run.indels)
+            if (sv_run::carries(indel, h))
+                expected[indel.name] -= std::stoll(indel.at("size"));
+        for (auto const & record : run.records[h])
+            EXPECT_EQ(static_cast<int64_t>(record.second.size()), expected.at(record.first))
+                << "haplotype " << h << " of " << record.first << " in " << run.dir;
+    }
+    return closest;
+}
+
+// The placement rules hold in every kind's runs, at margins 0, 100 and 500.
 TEST_P(SvPlacementRuns, BreakpointsKeepClearOfNRunsOtherSvsAndSmallVariants)
 {
     SvCase const c = GetParam();
-    uint64_t const leastDistance = 22;  // the least distance of the run's size ranges: twice the largest bound
     for (unsigned seed = 1; seed <= kSeeds; ++seed)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
         SvRun run;
         ASSERT_EQ(runSeed(run, c.kind, c.diploid, seed), "");
         ASSERT_FALSE(run.svs.empty());
-        struct Footprint
-        {
-            std::string name;
-            uint64_t begin;
-            uint64_t end;
-            std::string what;
-        };
-        std::vector<Footprint> footprints;
-        for (TruthLine const & sv : run.svs)
-        {
-            Stretch const segment = sv_run::segmentOf(sv);
-            if (sv.kind != "INS")
-                EXPECT_EQ(sv.number("size"), segment.end - segment.begin) << sv.text;
-            else
-                EXPECT_EQ(sv.number("size"), sv.at("seq").size()) << sv.text;
-            EXPECT_GE(sv.number("size"), 1u) << sv.text;
-            for (Stretch const & stretch : sv_run::svStretches(sv))
-            {
-                ASSERT_EQ(run.source.count(stretch.name), 1u) << sv.text;
-                std::string const & bases = run.source.at(stretch.name);
-                ASSERT_GE(stretch.begin, 1u) << sv.text;
-                ASSERT_LT(stretch.end, bases.size()) << sv.text;
-                Footprint const f{stretch.name, stretch.begin - 1, stretch.end + 1, sv.text};
-                EXPECT_GE(f.begin, run.margin) << "too near the start: " << sv.text;
-                EXPECT_GE(bases.size() - f.end, run.margin) << "too near the end: " << sv.text;
-                EXPECT_TRUE(bases.substr(f.begin, f.end - f.begin).find('N') == std::string::npos)
-                    << "an N in " << sv.text;
-                footprints.push_back(f);
-            }
-        }
-        for (size_t i = 0; i < footprints.size(); ++i)
-            for (size_t j = i + 1; j < footprints.size(); ++j)
-            {
-                Footprint const & a = footprints[i];
-                Footprint const & b = footprints[j];
-                if (a.name != b.name)
-                    continue;
-                EXPECT_TRUE(a.end + run.margin <= b.begin || b.end + run.margin <= a.begin)
-                    << "closer than " << run.margin << ":\n" << a.what << "\n" << b.what;
-            }
-        auto checkSmall = [&](TruthLine const & small, uint64_t begin, uint64_t end) {
-            for (TruthLine const & sv : run.svs)
-                for (Stretch const & stretch : sv_run::svStretches(sv))
-                {
-                    if (stretch.name != small.name)
-                        continue;
-                    uint64_t const low = stretch.begin > leastDistance ? stretch.begin - leastDistance : 0;
-                    EXPECT_TRUE(end <= low || begin >= stretch.end + leastDistance)
-                        << "small variant near an SV:\n" << small.text << "\n" << sv.text;
-                }
-        };
-        for (TruthLine const & indel : run.indels)
-        {
-            int64_t const size = std::stoll(indel.at("size"));
-            uint64_t const p = indel.start - 1;
-            checkSmall(indel, p > 0 ? p - 1 : 0, p + (size > 0 ? size : 0));
-        }
-        for (TruthLine const & snp : run.snps)
-            checkSmall(snp, snp.start - 1, snp.start);
-        for (unsigned h = 0; h < (c.diploid ? 2u : 1u); ++h)
-        {
-            std::map<std::string, int64_t> expected;
-            for (auto const & entry : run.source)
-                expected[entry.first] = static_cast<int64_t>(entry.second.size());
-            for (TruthLine const & sv : run.svs)
-                if (sv_run::carries(sv, h))
-                    for (auto const & net : netSizes(sv))
-                        expected[net.first] += net.second;
-            for (TruthLine const & indel : run.indels)
-                if (sv_run::carries(indel, h))
-                    expected[indel.name] -= std::stoll(indel.at("size"));
-            for (auto const & record : run.records[h])
-                EXPECT_EQ(static_cast<int64_t>(record.second.size()), expected.at(record.first))
-                    << "haplotype " << h << " of " << record.first << " in " << run.dir;
-        }
+        expectPlacementRules(run);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, SvPlacementRuns, ::testing::ValuesIn(allCases()), caseName);
+
+// Two sequences of 6 kbp with N runs and more SVs of every kind asked for than fit, so that the placed ones
+// crowd up to the margin (0, 40 or 200): they keep it, yet some come within 60 bases more of it, so that a rule
+// kept too loosely shows; the replay rebuilds every haplotype, and so does bcftools consensus from the VCF of the
+// tables without TRA.
+TEST_F(SvRuns, CrowdedGenomeKeepsTheMargin)
+{
+    std::string const crowded = "# short: more than fit\nDEL\t12\t20\t200\nINS\t6\t20\t100\n"
+                                "DUP\t6\t20\t100\tcopies=2-3\nDISDUP\t6\t20\t150\tinverted=0.5\nINV\t6\t20\t200\n"
+                                "INVDEL\t6\t20\t150\tflank=5-50\nINVDUP\t6\t20\t150\tflank=5-50\n";
+    bool const consensus = haveBcftools();
+    uint64_t const margins[] = {0, 40, 200};
+    uint64_t closest[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
+    for (unsigned seed = 1; seed <= 18; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        SvGenome genome;
+        for (unsigned g = 0; g < 2; ++g)
+        {
+            std::string bases = randomBases(rng, 6000);
+            size_t const length = 30 + rng() % 70;
+            bases.replace(500 + rng() % 5000, length, length, 'N');
+            genome.names.push_back("ctg" + std::to_string(g + 1));
+            genome.sequences.push_back(bases);
+        }
+        bool const withTra = seed % 2 == 1;
+        bool const diploid = seed % 4 < 2;
+        SvRun run;
+        ASSERT_EQ(runWith(run, "crowded" + std::to_string(seed) + "/", genome,
+                          crowded + (withTra ? "TRA\t4\t20\t200\tintra=0.5\n" : ""), margins[seed % 3], diploid,
+                          seed, ""),
+                  "");
+        ASSERT_GE(run.svs.size(), 10u);
+        closest[seed % 3] = std::min(closest[seed % 3], expectPlacementRules(run));
+        sv_run::Replay const replay = sv_run::replayRun(run.source, run.records, run.svs, run.indels, run.snps);
+        EXPECT_EQ(replay.error, "") << run.dir;
+        if (withTra || !consensus)
+            continue;
+        ASSERT_EQ(packVcf(run), "");
+        for (unsigned h = 0; h < (diploid ? 2u : 1u); ++h)
+        {
+            std::string const out = run.dir + "consensus" + std::to_string(h + 1) + ".fa";
+            RunResult const r = shell("bcftools consensus -H " + std::to_string(h + 1) + " -f " + run.dir +
+                                      "genome.fa -o " + out + " " + run.dir + "sim.vcf.gz");
+            ASSERT_EQ(r.status, 0) << r.err;
+            Fasta const rebuilt = parseFasta(read(out));
+            ASSERT_EQ(rebuilt.names, run.order);
+            for (size_t g = 0; g < rebuilt.names.size(); ++g)
+                EXPECT_TRUE(rebuilt.sequences[g] == run.records[h].at(rebuilt.names[g]))
+                    << "haplotype " << h + 1 << " of " << rebuilt.names[g] << " differs in " << run.dir;
+        }
+    }
+    for (unsigned k = 0; k < 3; ++k)
+        EXPECT_LT(closest[k], margins[k] + 60) << "no SVs came near margin " << margins[k];
+}
 
 // A VCF record's fields.
 struct VcfRecord
