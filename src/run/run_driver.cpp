@@ -12,6 +12,8 @@
 #include "annotation/sv_library_reader.h"
 #include "annotation/sv_table_reader.h"
 #include "annotation/run_summary_writer.h"
+#include "annotation/sv_bedpe_writer.h"
+#include "annotation/sv_info_writer.h"
 #include "annotation/vcf_writer.h"
 #include "genome/fasta_writer.h"
 #include "genome/genome_loading.h"
@@ -110,9 +112,8 @@ bool writeSvOutputs(PackedGenome const & genome, TessiroOptions<IndelCheck> cons
 {
     if (options.svs == nullptr)
         return true;
-    (void)genome;
-    (void)genomeFile;
-    return true;  // WIRE: the SV info and BEDPE writers
+    bool const written = saveSvInfos(*options.svs, genome.names(), options, genomeFile);
+    return saveSvBedpe(*options.svs, genome.names(), options, genomeFile) && written;
 }
 
 // Function writeOutputs(): every output, each attempted even when an earlier one failed.
