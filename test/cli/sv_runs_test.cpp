@@ -669,7 +669,7 @@ class SvVcfRuns : public SvRunsByCase
 // bcftools view and bcftools norm --check-ref e read the VCF without a word, sequence-resolved and with
 // --sv-symbolic; every INFO and FORMAT key and symbolic allele is declared; records come sorted by contig and
 // position; no two records a haplotype carries share a source base; every SV has its record with its ID and
-// SVKIND.
+// SVKIND, a translocation its breakends in mate pairs.
 TEST_P(SvVcfRuns, BcftoolsAcceptsTheVcf)
 {
     if (!haveBcftools())
@@ -744,10 +744,23 @@ TEST_P(SvVcfRuns, BcftoolsAcceptsTheVcf)
                 std::string const id = sv.at("ID");
                 if (sv.kind == "TRA")
                 {
+                    // Breakends of the event, each with its mate: the mate names it back, sits where its ALT
+                    // points and has its genotype.
                     size_t breakends = 0;
-                    for (auto const & entry : byId)
-                        if (entry.first.rfind(id + "_", 0) == 0 || entry.first == id)
-                            breakends += entry.second.size();
+                    for (VcfRecord const & record : vcf.records)
+                    {
+                        if (!isBreakend(record) || record.info.count("EVENT") == 0 || record.info.at("EVENT") != id)
+                            continue;
+                        ++breakends;
+                        ASSERT_EQ(record.info.count("MATEID"), 1u) << record.text;
+                        ASSERT_EQ(byId[record.info.at("MATEID")].size(), 1u) << "no one mate of " << record.text;
+                        VcfRecord const & mate = *byId[record.info.at("MATEID")].front();
+                        EXPECT_EQ(mate.info.count("MATEID") == 1 ? mate.info.at("MATEID") : "", record.id) << mate.text;
+                        EXPECT_NE(record.alts.front().find(mate.chrom + ":" + std::to_string(mate.pos)),
+                                  std::string::npos)
+                            << record.text << "\n" << mate.text;
+                        EXPECT_EQ(record.alleles, mate.alleles) << record.text << "\n" << mate.text;
+                    }
                     EXPECT_GE(breakends, 2u) << "no breakends of " << sv.text;
                     continue;
                 }
