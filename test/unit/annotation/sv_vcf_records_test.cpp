@@ -765,7 +765,7 @@ TEST(SvVcfRecords, SymbolicRecordsKeepTheAnchorBaseOnly)
     ASSERT_NE(breakend, nullptr);
     EXPECT_EQ(breakend->fields[4].find('<'), std::string::npos);
 
-    // One ALT line a symbolic allele, the DEL line once.
+    // One ALT line per symbolic allele; the DEL line once.
     for (char const * alt : {"DEL", "INS", "DUP", "INV"})
     {
         std::string const key = std::string("##ALT=<ID=") + alt + ",";
