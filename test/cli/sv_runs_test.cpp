@@ -167,13 +167,6 @@ protected:
         return result;
     }
 
-    // Function waitingForSvVcf(): whether the run's VCF has no SV records yet (the SV VCF writer is not merged);
-    // the VCF tests skip meanwhile. To be removed once the writer is in main.
-    bool waitingForSvVcf(SvRun const & run) const
-    {
-        return read(run.dir + "sim.vcf").find("##INFO=<ID=SVTYPE,") == std::string::npos;
-    }
-
     bool haveBcftools() const { return shell("bcftools --version && bgzip --version").status == 0; }
 
     // Function runSeed(): the genome of the seed, the case's table and the library in a folder of their own, and
@@ -272,8 +265,6 @@ TEST_P(SvConsensus, BcftoolsConsensusRebuildsEveryHaplotype)
         std::string const error = runSeed(run, c.kind, c.diploid, seed);
         ASSERT_EQ(error, "");
         ASSERT_FALSE(run.svs.empty());
-        if (waitingForSvVcf(run))
-            GTEST_SKIP() << "waiting for the SV VCF records";
         ASSERT_EQ(packVcf(run), "");
         for (unsigned h = 0; h < (c.diploid ? 2u : 1u); ++h)
         {
@@ -553,8 +544,8 @@ TEST_F(SvRuns, CrowdedGenomeKeepsTheMargin)
         closest[seed % 3] = std::min(closest[seed % 3], expectPlacementRules(run));
         sv_run::Replay const replay = sv_run::replayRun(run.source, run.records, run.svs, run.indels, run.snps);
         EXPECT_EQ(replay.error, "") << run.dir;
-        if (withTra || !consensus || waitingForSvVcf(run))
-            continue;  // the SV VCF records: waiting for them while the writer is not merged
+        if (withTra || !consensus)
+            continue;
         ASSERT_EQ(packVcf(run), "");
         for (unsigned h = 0; h < (diploid ? 2u : 1u); ++h)
         {
@@ -691,8 +682,6 @@ TEST_P(SvVcfRuns, BcftoolsAcceptsTheVcf)
             SCOPED_TRACE("seed " + std::to_string(seed) + (symbolic ? ", --sv-symbolic" : ""));
             SvRun run;
             ASSERT_EQ(runSeed(run, c.kind, c.diploid, seed, symbolic ? "--sv-symbolic" : ""), "");
-            if (waitingForSvVcf(run))
-                GTEST_SKIP() << "waiting for the SV VCF records";
             ASSERT_EQ(packVcf(run), "");
             std::string const vcfFile = run.dir + "sim.vcf.gz";
             RunResult const view = shell("bcftools view " + vcfFile + " -Ov -o /dev/null");
