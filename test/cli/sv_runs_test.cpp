@@ -105,7 +105,7 @@ std::string randomBases(std::mt19937 & rng, size_t n)
 }
 
 // A genome of three sequences of 20 to 100 kbp, each with N runs of 20 to 1,000 bases, one of them perhaps
-// at the sequence's start; a run of two sequences for the SVs between sequences also in a small genome.
+// at the sequence's start.
 struct SvGenome
 {
     std::vector<std::string> names;
@@ -589,12 +589,12 @@ struct VcfFile
 
 std::vector<std::string> splitOn(std::string const & text, char separator)
 {
-    std::vector<std::string> parts;
+    std::vector<std::string> pieces;
     std::istringstream in(text);
-    std::string part;
-    while (std::getline(in, part, separator))
-        parts.push_back(part);
-    return parts;
+    std::string piece;
+    while (std::getline(in, piece, separator))
+        pieces.push_back(piece);
+    return pieces;
 }
 
 std::string headerId(std::string const & line)
