@@ -11,16 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "support/sv_replay.h"
+
 namespace tessiro_test {
 namespace sv_run {
-
-inline std::string reverseComplementOf(std::string const & bases)
-{
-    std::string out(bases.rbegin(), bases.rend());
-    for (char & c : out)
-        c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : c == 'T' ? 'A' : 'N';
-    return out;
-}
 
 // One line of an info file (indel, SNP or SV): nine tab-separated columns.
 struct TruthLine
@@ -46,34 +40,19 @@ inline std::vector<TruthLine> parseTruthLines(std::string const & text, std::str
     std::string row;
     while (std::getline(in, row))
     {
-        std::vector<std::string> columns;
-        std::istringstream fields(row);
-        std::string column;
-        while (std::getline(fields, column, '\t'))
-            columns.push_back(column);
-        if (columns.size() != 9 || columns[1] != "simulated" || columns[5] != "." || columns[6] != "+" ||
-            columns[7] != ".")
+        sv_replay_detail::Line split;
+        if (!sv_replay_detail::splitLine(split, row))
         {
             error = "malformed info line: " + row;
             return lines;
         }
         TruthLine line;
         line.text = row;
-        line.name = columns[0];
-        line.kind = columns[2];
-        line.start = std::stoull(columns[3]);
-        line.end = std::stoull(columns[4]);
-        std::istringstream pairs(columns[8]);
-        std::string pair;
-        while (std::getline(pairs, pair, ';'))
-        {
-            size_t const eq = pair.find('=');
-            if (eq == std::string::npos || !line.attributes.emplace(pair.substr(0, eq), pair.substr(eq + 1)).second)
-            {
-                error = "malformed attributes: " + row;
-                return lines;
-            }
-        }
+        line.name = split.name;
+        line.kind = split.kind;
+        line.start = split.start;
+        line.end = split.end;
+        line.attributes = split.attributes;
         lines.push_back(line);
     }
     return lines;
@@ -194,19 +173,19 @@ inline std::map<std::string, std::vector<Change> > svChanges(TruthLine const & s
     }
     else if (sv.kind == "DISDUP")
     {
-        add(placeOf(sv.at("partner")), sv.at("strand") == "-" ? reverseComplementOf(segmentBases) : segmentBases);
+        add(placeOf(sv.at("partner")), sv.at("strand") == "-" ? reverseComplement(segmentBases) : segmentBases);
     }
     else if (sv.kind == "INV")
     {
-        add(segment, reverseComplementOf(segmentBases));
+        add(segment, reverseComplement(segmentBases));
     }
     else if (sv.kind == "INVDEL")
     {
-        add(svStretches(sv).front(), reverseComplementOf(segmentBases));
+        add(svStretches(sv).front(), reverseComplement(segmentBases));
     }
     else if (sv.kind == "INVDUP")
     {
-        add(placeOf(sv.at("partner")), reverseComplementOf(segmentBases));
+        add(placeOf(sv.at("partner")), reverseComplement(segmentBases));
     }
     else if (sv.kind == "TRA")
     {
