@@ -24,13 +24,20 @@ public:
     }
     void deleteBases(uint64_t count) { gapT_ += count; }
     void insertBases(uint64_t count) { gapQ_ += count; }
+    // Function replaceBases(): an SV site; the gap it joins is never aligned, as its bases are no counterparts.
+    void replaceBases(uint64_t sourceCount, uint64_t recordCount)
+    {
+        gapT_ += sourceCount;
+        gapQ_ += recordCount;
+        pinned_ = true;
+    }
 
     // Function finish(): false when no base is aligned. A gap left at the end stays outside the chain.
     bool finish(uint64_t tSize)
     {
         uint64_t trailingT = 0;
         uint64_t trailingQ = 0;
-        if (gapT_ == gapQ_)
+        if (gapT_ == gapQ_ && !pinned_)
         {
             run_ += gapT_;
         }
@@ -55,7 +62,7 @@ private:
     // A gap before aligned bases: at the start it moves the chain's start; as long on both sides it is aligned.
     void settleGap()
     {
-        if (gapT_ == gapQ_)
+        if (gapT_ == gapQ_ && !pinned_)
         {
             run_ += gapT_;
         }
@@ -71,17 +78,99 @@ private:
         }
         gapT_ = 0;
         gapQ_ = 0;
+        pinned_ = false;
     }
 
     SequenceChain & chain_;
     uint64_t run_ = 0;   // aligned bases of the open block
     uint64_t gapT_ = 0;  // source bases of the open gap
     uint64_t gapQ_ = 0;  // haplotype bases of the open gap
+    bool pinned_ = false;  // the open gap holds an SV site
+};
+
+// Class RecordWalk: lays out a haplotype record along its source sequence, the kept bases and the gaps into the
+// chain builder, and keeps where each SV piece goes in the record.
+class RecordWalk
+{
+public:
+    RecordWalk(ChainBuilder & builder, std::vector<PlacedPiece> & pieces) : builder_(builder), pieces_(pieces) {}
+
+    uint64_t sourcePos() const { return pos_; }
+    uint64_t recordPos() const { return qPos_; }
+
+    // Function alignUpTo(): the source bases up to end kept in place.
+    void alignUpTo(uint64_t end)
+    {
+        builder_.align(end - pos_);
+        qPos_ += end - pos_;
+        pos_ = end;
+    }
+    void deleteUpTo(uint64_t end)
+    {
+        builder_.deleteBases(end - pos_);
+        pos_ = end;
+    }
+    void insert(uint64_t count)
+    {
+        builder_.insertBases(count);
+        qPos_ += count;
+    }
+    // Function applyEdit(): the edit's site gives way to its letters or to its copies of the piece.
+    void applyEdit(SvEdit const & edit)
+    {
+        alignUpTo(edit.site.begin);
+        if (edit.letters == nullptr && edit.repeats != 0 && edit.piece.size() != 0)
+            pieces_.push_back(PlacedPiece{edit.piece, edit.reverse, qPos_, edit.repeats});
+        builder_.replaceBases(edit.site.size(), edit.insertedSize());
+        qPos_ += edit.insertedSize();
+        pos_ = edit.site.end;
+    }
+
+private:
+    ChainBuilder & builder_;
+    std::vector<PlacedPiece> & pieces_;
+    uint64_t pos_ = 0;   // the source position up to which the record is laid out
+    uint64_t qPos_ = 0;  // the record bases laid out
 };
 
 void appendNumber(std::string & out, uint64_t value)
 {
     out += std::to_string(value);
+}
+
+// Class RecordPieces: the pieces laid into one record, whose chains are written once every sequence's own
+// chain is.
+struct RecordPieces
+{
+    std::vector<PlacedPiece> pieces;
+    uint64_t recordLength;
+    std::string qName;
+};
+
+std::string wholeName(PackedGenome const & genome, unsigned g)
+{
+    CharString const & name = genome.names()[g];
+    return std::string(toCString(name), length(name));
+}
+
+// Function writePieceChains(): the chains of the pieces laid into one record, one per copy; id is the last id
+// written.
+bool writePieceChains(OutputFile & file, RecordPieces const & record, PackedGenome const & genome, unsigned & id)
+{
+    std::string text;
+    for (PlacedPiece const & placed : record.pieces)
+    {
+        std::string const tName = wholeName(genome, placed.piece.genomeId);
+        uint64_t const tSize = genome.sequenceLength(placed.piece.genomeId);
+        for (uint32_t copy = 0; copy < placed.copies; ++copy)
+        {
+            text.clear();
+            appendChain(text, pieceChain(placed, copy, tSize, record.recordLength), tName, record.qName, ++id);
+            if (!file.write(text))
+                return false;
+        }
+    }
+    return true;
 }
 
 // Function writeChainFile(): the chains of one haplotype; B leaves out the sequences with one haplotype.
@@ -98,21 +187,32 @@ bool writeChainFile(std::string const & fileName, PackedGenome const & genome, T
     unsigned id = 0;
     uint64_t sequenceStart = 0;
     bool ok = true;
+    std::vector<PlacedPiece> pieces;
+    std::vector<RecordPieces> placed;
+    std::vector<SvEdit> const noEdits;
     for (unsigned g = 0; g < genome.sequenceCount() && ok; ++g)
     {
         uint64_t const seqLength = genome.sequenceLength(g);
-        SequenceChain chain;
         bool const held = h != Haplotype::B || !isHaploidSequence(options, g);
-        if (held && buildSequenceChain(chain, indelInfos, h, g, sequenceStart, seqLength))
+        if (held)
         {
-            CharString const & name = genome.names()[g];
-            text.clear();
-            appendChain(text, chain, std::string(toCString(name), length(name)),
-                        simulatedSequenceName(options, name, h == Haplotype::B), ++id);
-            ok = file.write(text);
+            std::vector<SvEdit> const & edits = options.svs != nullptr ? options.svs->edits(h, g) : noEdits;
+            std::string const qName = simulatedSequenceName(options, genome.names()[g], h == Haplotype::B);
+            SequenceChain chain;
+            uint64_t recordLength = 0;
+            if (buildSequenceChain(chain, pieces, recordLength, indelInfos, edits, h, g, sequenceStart, seqLength))
+            {
+                text.clear();
+                appendChain(text, chain, wholeName(genome, g), qName, ++id);
+                ok = file.write(text);
+            }
+            if (!pieces.empty())
+                placed.push_back(RecordPieces{pieces, recordLength, qName});
         }
         sequenceStart += seqLength;
     }
+    for (size_t r = 0; r < placed.size() && ok; ++r)
+        ok = writePieceChains(file, placed[r], genome, id);
     return file.commit();
 }
 
@@ -129,32 +229,67 @@ uint64_t SequenceChain::alignedBases() const
 bool buildSequenceChain(SequenceChain & chain, TIndelInfos const & indelInfos, Haplotype h, unsigned g,
                         uint64_t sequenceStart, uint64_t seqLength)
 {
+    std::vector<PlacedPiece> pieces;
+    uint64_t recordLength = 0;
+    return buildSequenceChain(chain, pieces, recordLength, indelInfos, std::vector<SvEdit>(), h, g, sequenceStart,
+                              seqLength);
+}
+
+bool buildSequenceChain(SequenceChain & chain, std::vector<PlacedPiece> & pieces, uint64_t & recordLength,
+                        TIndelInfos const & indelInfos, std::vector<SvEdit> const & svEdits, Haplotype h, unsigned g,
+                        uint64_t sequenceStart, uint64_t seqLength)
+{
     chain = SequenceChain();
+    pieces.clear();
     ChainBuilder builder(chain);
-    uint64_t pos = 0;  // the source position up to which the chain is laid out
+    RecordWalk walk(builder, pieces);
     // The key of a sequence's end is the first key of the next one, so the range stops before it.
     TIndelInfos::const_iterator it = indelInfos.lower_bound(static_cast<int64_t>(sequenceStart));
     TIndelInfos::const_iterator const stop = indelInfos.lower_bound(static_cast<int64_t>(sequenceStart + seqLength));
-    for (; it != stop; ++it)
+    auto const passesOver = [&](IndelInfo const & indel) {
+        return indel.genomeId != g || indel.size == 0 || !takesPart(indel, h) || indel.originalPos < walk.sourcePos();
+    };
+    std::vector<SvEdit>::const_iterator edit = svEdits.begin();
+    while (true)
     {
-        IndelInfo const & indel = it->second;
-        if (indel.genomeId != g || indel.size == 0 || !takesPart(indel, h) || indel.originalPos < pos)
+        while (it != stop && passesOver(it->second))
+            ++it;
+        while (edit != svEdits.end() && edit->site.begin < walk.sourcePos())
+            ++edit;  // overrun by a deletion: the stretches of small variants and SVs never overlap
+        if (edit != svEdits.end() && (it == stop || edit->site.begin < it->second.originalPos))
+        {
+            walk.applyEdit(*edit++);
             continue;
-        builder.align(indel.originalPos - pos);
-        pos = indel.originalPos;
+        }
+        if (it == stop)
+            break;
+        IndelInfo const & indel = it->second;
+        walk.alignUpTo(indel.originalPos);
         if (indel.size > 0)
-        {
-            uint64_t const end = std::min<uint64_t>(pos + static_cast<uint64_t>(indel.size), seqLength);
-            builder.deleteBases(end - pos);
-            pos = end;
-        }
+            walk.deleteUpTo(std::min<uint64_t>(walk.sourcePos() + static_cast<uint64_t>(indel.size), seqLength));
         else
-        {
-            builder.insertBases(static_cast<uint64_t>(-static_cast<int64_t>(indel.size)));
-        }
+            walk.insert(static_cast<uint64_t>(-static_cast<int64_t>(indel.size)));
+        ++it;
     }
-    builder.align(seqLength - pos);
+    walk.alignUpTo(seqLength);
+    recordLength = walk.recordPos();
     return builder.finish(seqLength);
+}
+
+SequenceChain pieceChain(PlacedPiece const & placed, uint32_t copy, uint64_t tSize, uint64_t qSize)
+{
+    uint64_t const size = placed.piece.size();
+    uint64_t const qBegin = placed.qBegin + copy * size;
+    SequenceChain chain;
+    chain.tSize = tSize;
+    chain.tStart = placed.piece.begin;
+    chain.tEnd = placed.piece.end;
+    chain.qSize = qSize;
+    chain.qReverse = placed.reverse;
+    chain.qStart = placed.reverse ? qSize - qBegin - size : qBegin;
+    chain.qEnd = chain.qStart + size;
+    chain.blocks.push_back(ChainBlock{size, 0, 0});
+    return chain;
 }
 
 void appendChain(std::string & out, SequenceChain const & chain, std::string const & tName, std::string const & qName,
@@ -169,7 +304,7 @@ void appendChain(std::string & out, SequenceChain const & chain, std::string con
         out += *name;
         out += ' ';
         appendNumber(out, source ? chain.tSize : chain.qSize);
-        out += " + ";
+        out += source || !chain.qReverse ? " + " : " - ";
         appendNumber(out, source ? chain.tStart : chain.qStart);
         out += ' ';
         appendNumber(out, source ? chain.tEnd : chain.qEnd);

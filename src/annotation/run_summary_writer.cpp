@@ -229,6 +229,41 @@ std::vector<double> bucketWeights(TessiroOptions<IndelCheck> const & options)
     return weights;
 }
 
+// Function svTotals(): the placed SVs of each kind and of each genotype.
+void svTotals(TessiroOptions<IndelCheck> const & options, std::map<std::string, uint64_t> & byKind,
+              uint64_t & heterozygous, uint64_t & homozygous)
+{
+    heterozygous = homozygous = 0;
+    if (options.svs == nullptr)
+        return;
+    for (SvInfo const & sv : options.svs->svs)
+    {
+        ++byKind[svKindName(sv.kind)];
+        ++(sv.heterozygous ? heterozygous : homozygous);
+    }
+}
+
+// Function appendSvCounts(): the "svs" object: each table line's asked and placed counts, the placed SVs by
+// kind and by genotype.
+void appendSvCounts(std::string & out, TessiroOptions<IndelCheck> const & options, RunSummary const & summary)
+{
+    out += ",\n  \"svs\": {\"lines\": [";
+    for (size_t k = 0; k < summary.svLines.size(); ++k)
+    {
+        SvLineCount const & line = summary.svLines[k];
+        out += std::string(k == 0 ? "" : ", ") + "{\"line\": " + std::to_string(line.line) + ", \"kind\": \"" +
+               line.kind + "\", \"asked\": " + std::to_string(line.asked) +
+               ", \"placed\": " + std::to_string(line.placed) + "}";
+    }
+    std::map<std::string, uint64_t> byKind;
+    uint64_t het = 0, homo = 0;
+    svTotals(options, byKind, het, homo);
+    out += "], \"placed\": {";
+    for (auto it = byKind.begin(); it != byKind.end(); ++it)
+        out += std::string(it == byKind.begin() ? "" : ", ") + "\"" + it->first + "\": " + std::to_string(it->second);
+    out += "}, \"genotypes\": {\"het\": " + std::to_string(het) + ", \"homo\": " + std::to_string(homo) + "}}";
+}
+
 }  // namespace
 
 std::string summaryJson(PackedGenome const & genome, TIndelInfos const & indelInfos, TSnpInfos const & snpInfos,
@@ -275,6 +310,8 @@ std::string summaryJson(PackedGenome const & genome, TIndelInfos const & indelIn
     out += summary.vcfWritten ? "{\"records\": " + std::to_string(summary.vcfRecords) + ", \"changes\": " +
                                     std::to_string(summary.vcfChanges) + "}"
                               : std::string("null");
+    if (summary.svRun)
+        appendSvCounts(out, options, summary);
     out += ",\n  \"seconds\": {";
     for (size_t k = 0; k < summary.stages.size(); ++k)
     {
@@ -327,6 +364,19 @@ void printSummaryLines(std::ostream & out, PackedGenome const & genome, TIndelIn
         out << "SNP templates: " << summary.snpTemplates.accepted << " read.\n";
     if (summary.vcfWritten)
         out << "VCF: " << summary.vcfRecords << " records holding " << summary.vcfChanges << " changes.\n";
+    if (summary.svRun)
+    {
+        uint64_t asked = 0, placed = 0;
+        for (SvLineCount const & line : summary.svLines)
+            asked += line.asked, placed += line.placed;
+        std::map<std::string, uint64_t> byKind;
+        uint64_t het = 0, homo = 0;
+        svTotals(options, byKind, het, homo);
+        out << "SVs: " << asked << " asked, " << placed << " placed (";
+        for (auto it = byKind.begin(); it != byKind.end(); ++it)
+            out << (it == byKind.begin() ? "" : ", ") << it->second << " " << it->first;
+        out << "); " << het << " het, " << homo << " homo.\n";
+    }
     out << "Seconds:";
     for (StageTime const & stage : summary.stages)
         out << " " << stage.name << " " << number(stage.seconds);

@@ -32,6 +32,15 @@ struct StageTime
     double seconds;
 };
 
+// How one line of an SV table fared.
+struct SvLineCount
+{
+    uint64_t line = 0;
+    std::string kind;
+    uint64_t asked = 0;
+    uint64_t placed = 0;
+};
+
 // Class RunSummary: filled by the stages that know each count.
 struct RunSummary
 {
@@ -43,6 +52,8 @@ struct RunSummary
     uint64_t vcfRecords = 0;
     uint64_t vcfChanges = 0;  // the indels and SNPs those records hold, merged where they share a base
     std::vector<StageTime> stages;
+    bool svRun = false;  // --sv: the lines below are reported
+    std::vector<SvLineCount> svLines;
 };
 
 }  // namespace seqan

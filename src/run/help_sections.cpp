@@ -29,6 +29,8 @@ HelpItem const kInputFiles[] = {
     {"--include FILE, --exclude FILE", "BED, plain or gzip: sequence name, 0-based start, end (half-open); "
                                        "further columns are ignored."},
     {"--haploid @FILE", "One sequence name a line."},
+    {"--sv FILE", "SV table, plain or gzip: lines \"KIND COUNT MIN MAX [key=value ...]\" (examples/sv.tsv); an "
+                  "INS line's library=FILE is a FASTA of elements (examples/mobile-elements.fa)."},
 };
 
 // The output files; a name ending in .gz or .bgz and the options that add files each have their entry.
@@ -52,6 +54,9 @@ HelpItem const kOutputFiles[] = {
                            "sim.B.fa (the letter goes before .fa, .fasta or .fna, or is appended)."},
     {"--chain PREFIX", "UCSC chain files from the source to each haplotype, PREFIX.A.chain and, diploid, "
                        "PREFIX.B.chain, for liftOver and CrossMap."},
+    {"OUTPUT.sv.info (-osv)", "With --sv: the SVs, one line each in the columns of OUTPUT.info with the kind as "
+                              "type, their positions in each haplotype (posA, posB) and what replays them."},
+    {"OUTPUT.sv.bedpe", "With --sv: BEDPE of the translocations, the two traded segments a line."},
 };
 
 char const * const kOutputsNote =

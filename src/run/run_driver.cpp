@@ -12,6 +12,8 @@
 #include "annotation/sv_library_reader.h"
 #include "annotation/sv_table_reader.h"
 #include "annotation/run_summary_writer.h"
+#include "annotation/sv_bedpe_writer.h"
+#include "annotation/sv_info_writer.h"
 #include "annotation/vcf_writer.h"
 #include "genome/fasta_writer.h"
 #include "genome/genome_loading.h"
@@ -91,10 +93,17 @@ bool placeStructuralVariants(SvCatalog & catalog, SvInputs const & inputs, Packe
                              TessiroOptions<IndelCheck> & options)
 {
     std::vector<SvLineOutcome> const outcomes = placeSvs(catalog, inputs.classes, inputs.libraries, genome, options);
-    bool const short_ = reportSvShortfalls(outcomes);
+    bool const fellShort = reportSvShortfalls(outcomes);
+    if (options.summary != nullptr)
+    {
+        options.summary->svRun = true;
+        for (SvLineOutcome const & outcome : outcomes)
+            options.summary->svLines.push_back(
+                SvLineCount{outcome.line, svKindName(outcome.kind), outcome.asked, outcome.placed});
+    }
     excludeSvStretches(options.regions, catalog, genome, static_cast<uint64_t>(std::max(options.minDistance, 1)));
     options.svs = &catalog;
-    return !short_;
+    return !fellShort;
 }
 
 // Function writeSvOutputs(): the SV info file and the translocation BEDPE file of an --sv run.
@@ -103,9 +112,8 @@ bool writeSvOutputs(PackedGenome const & genome, TessiroOptions<IndelCheck> cons
 {
     if (options.svs == nullptr)
         return true;
-    (void)genome;
-    (void)genomeFile;
-    return true;  // WIRE: the SV info and BEDPE writers
+    bool const written = saveSvInfos(*options.svs, genome.names(), options, genomeFile);
+    return saveSvBedpe(*options.svs, genome.names(), options, genomeFile) && written;
 }
 
 // Function writeOutputs(): every output, each attempted even when an earlier one failed.
