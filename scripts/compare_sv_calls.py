@@ -33,6 +33,7 @@ import argparse
 import bisect
 import gzip
 import re
+import signal
 import sys
 
 KINDS = ["DEL", "INS", "DUP", "DISDUP", "INV", "INVDEL", "INVDUP", "TRA"]
@@ -321,6 +322,7 @@ def parse_map(values):
 
 
 def main(argv=None):
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # a reader that stops early (head) ends the script quietly
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
                                      formatter_class=argparse.RawDescriptionHelpFormatter,
                                      epilog="\n\n".join(__doc__.split("\n\n")[1:]))
