@@ -4,6 +4,7 @@
 #include <charconv>
 #include <iostream>
 
+#include "annotation/sv_vcf_records.h"
 #include "genome/haplotype_layout.h"
 #include "io/output_file.h"
 
@@ -425,10 +426,18 @@ void appendVcfRecordLine(std::string & out, VcfRecord const & record, TNameSet c
 
 namespace {
 
+// What the header declares besides the small variants' lines.
+struct VcfHeaderExtras
+{
+    bool symbolicDeletion = false;  // a sequence lost every base in a haplotype
+    bool svs = false;               // an --sv run: the SV records' INFO keys
+    bool svSymbolic = false;        // and their symbolic alleles
+};
+
 // Function appendVcfHeader(): the meta lines and the column line. A command line holding a line break would
 // end its meta line early, so line breaks are written as blanks.
 void appendVcfHeader(std::string & out, std::vector<uint64_t> const & lengths, TNameSet const & genomeNames,
-                     VcfRunInfo const & run, bool symbolicDeletion)
+                     VcfRunInfo const & run, VcfHeaderExtras const & extras)
 {
     out += "##fileformat=VCFv4.2\n##source=tessiro " TESSIRO_VERSION "\n##reference=";
     out += run.reference;
@@ -448,10 +457,14 @@ void appendVcfHeader(std::string & out, std::vector<uint64_t> const & lengths, T
         appendNumber(out, lengths[g]);
         out += ">\n";
     }
-    if (symbolicDeletion)
+    if (extras.svSymbolic)
+        appendSvVcfAltLines(out);
+    else if (extras.symbolicDeletion)
         out += "##ALT=<ID=DEL,Description=\"Deletion of every base of the sequence\">\n";
     out += "##INFO=<ID=DUP,Number=0,Type=Flag,Description=\"The record holds an insertion that duplicates the "
            "bases before it\">\n";
+    if (extras.svs)
+        appendSvVcfInfoLines(out);
     out += "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Phased genotype, haplotype A first\">\n";
     out += "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tSIMULATED\n";
 }
@@ -478,12 +491,31 @@ bool warnOfLostSequences(std::vector<VcfRecord> const & records, TNameSet const 
     return symbolicDeletion;
 }
 
-// Function writeVcfFile(): the header and the records, in chunks.
+// The SV records of a run, written in their places among the small variants' records.
+struct SvVcfSource
+{
+    std::vector<SvRecordSlot> slots;
+    SvRecordWriter * writer = nullptr;
+};
+
+// Function smallRecordFirst(): whether a small variant's record comes before an SV record; they never share a
+// position.
+bool smallRecordFirst(VcfRecord const & record, SvRecordSlot const & slot)
+{
+    return record.genomeId < slot.genomeId || (record.genomeId == slot.genomeId && record.pos < slot.pos);
+}
+
+// Function writeVcfFile(): the header and the records, in chunks; the SV records, when given, merged in by
+// position and made as they are written.
 bool writeVcfFile(std::vector<VcfRecord> const & records, std::vector<uint64_t> const & lengths,
-                  TNameSet const & genomeNames, TessiroOptions<IndelCheck> const & options, VcfRunInfo const & run)
+                  TNameSet const & genomeNames, TessiroOptions<IndelCheck> const & options, VcfRunInfo const & run,
+                  SvVcfSource const * svs = nullptr)
 {
     std::string const fileName = toCString(options.outputVcf);
-    bool const symbolicDeletion = warnOfLostSequences(records, genomeNames, options.diploid, fileName);
+    VcfHeaderExtras extras;
+    extras.symbolicDeletion = warnOfLostSequences(records, genomeNames, options.diploid, fileName);
+    extras.svs = svs != nullptr;
+    extras.svSymbolic = svs != nullptr && options.svSymbolic;
     OutputFile file;
     OutputSettings settings;
     settings.threads = options.threads;
@@ -492,23 +524,26 @@ bool writeVcfFile(std::vector<VcfRecord> const & records, std::vector<uint64_t> 
         return false;
     if (options.verbosity != 0)
         std::cout << "\nWriting VCF to " << fileName << "\n";
-    std::string chunk;
-    appendVcfHeader(chunk, lengths, genomeNames, run, symbolicDeletion);
-    size_t const chunkSize = size_t(1) << 16;
-    bool ok = true;
-    for (size_t k = 0; k < records.size() && ok; ++k)
+    VcfChunks chunks([&file](std::string const & text) { return file.write(text); }, size_t(1) << 16);
+    appendVcfHeader(chunks.text(), lengths, genomeNames, run, extras);
+    size_t const slotCount = svs != nullptr ? svs->slots.size() : 0;
+    size_t k = 0;
+    size_t s = 0;
+    while ((k < records.size() || s < slotCount) && chunks.ok())
     {
-        unsigned const g = records[k].genomeId;
-        bool const oneHaplotype = isHaploidSequence(options, g);
-        appendVcfRecordLine(chunk, records[k], genomeNames, options.diploid && !oneHaplotype);
-        if (chunk.size() >= chunkSize)
+        if (s == slotCount || (k < records.size() && smallRecordFirst(records[k], svs->slots[s])))
         {
-            ok = file.write(chunk);
-            chunk.clear();
+            unsigned const g = records[k].genomeId;
+            bool const oneHaplotype = isHaploidSequence(options, g);
+            appendVcfRecordLine(chunks.text(), records[k++], genomeNames, options.diploid && !oneHaplotype);
+            chunks.flushIfFull();
+        }
+        else
+        {
+            svs->writer->write(chunks, svs->slots[s++]);
         }
     }
-    if (ok)
-        file.write(chunk);
+    chunks.flush();
     return file.commit();
 }
 
@@ -551,7 +586,15 @@ bool saveVcf(PackedGenome const & genome, TIndelInfos const & indelInfos, TSnpIn
     std::vector<uint64_t> lengths;
     for (unsigned g = 0; g < genome.sequenceCount(); ++g)
         lengths.push_back(genome.sequenceLength(g));
-    return writeVcfFile(records, lengths, genome.names(), options, run);
+    if (options.svs == nullptr)
+        return writeVcfFile(records, lengths, genome.names(), options, run);
+    SvRecordWriter writer(genome, *options.svs, options);
+    SvVcfSource svs;
+    svs.slots = svRecordSlots(*options.svs);
+    svs.writer = &writer;
+    if (options.summary != nullptr)
+        options.summary->vcfRecords += svs.slots.size();
+    return writeVcfFile(records, lengths, genome.names(), options, run, &svs);
 }
 
 }  // namespace seqan
