@@ -1,10 +1,12 @@
 // scripts/compare_sv_calls.py on a hand-written truth VCF of every SV kind and a caller's VCF whose matches are
-// known call by call (test/data/sv_compare/): the counts per type, the pairs it makes, and its options.
+// known call by call (test/data/sv_compare/): the counts per type, the pairs it makes, and its options; and on
+// the VCFs of a real --sv run, which must match themselves and their symbolic form one to one.
 #include <string>
 
 #include "cli/cli_test_support.h"
 
 using tessiro_test::CliTest;
+using tessiro_test::RunResult;
 
 namespace {
 
@@ -143,4 +145,42 @@ TEST_F(CompareSvCallsTest, ReadsGzipAndRefusesFaultyInput)
     }
     EXPECT_NE(compare("short.vcf calls.vcf.gz", "", out, err), 0);
     EXPECT_NE(err.find("short.vcf: line 2: fewer than 8 columns"), std::string::npos) << err;
+}
+
+// A diploid --sv run of every kind (two copies per DUP, so that the symbolic <DUP>'s END is the copy's end)
+// scored against itself and against the same run written with --sv-symbolic: every SV and every
+// translocation adjacency is matched, and by its own record.
+TEST_F(CompareSvCallsTest, ARunsVcfMatchesItselfAndItsSymbolicForm)
+{
+    write("sv.tsv", "DEL\t2\t50\t200\nINS\t2\t50\t200\nINS\t1\t50\t200\tlibrary=" + kRoot +
+                        "/examples/mobile-elements.fa\tstrand=both\nDUP\t2\t50\t200\nDISDUP\t2\t50\t200\t"
+                        "inverted=0.5\nINV\t2\t50\t200\nINVDEL\t1\t50\t200\tflank=50-100\nINVDUP\t1\t50\t200\t"
+                        "flank=50-100\nTRA\t1\t50\t200\tintra=0.5\n");
+    std::string const genome = "'" + kRoot + "/examples/genome.fa'";
+    RunResult r = run("-d --sv sv.tsv -n 0 -ns 20 -s 1 -o r.fa -ov r.vcf " + genome);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out.find("WARNING"), std::string::npos) << r.out;
+    r = run("-d --sv sv.tsv --sv-symbolic -n 0 -ns 20 -s 1 -o y.fa -ov y.vcf " + genome);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(read("y.vcf").find("<DUP>"), std::string::npos);
+
+    for (char const * calls : {"r.vcf", "y.vcf"})
+    {
+        SCOPED_TRACE(calls);
+        std::string out, err;
+        ASSERT_EQ(compare(std::string("r.vcf ") + calls, "--bnd --pairs pairs.tsv", out, err), 0) << err;
+        // 13 SVs and the 4 adjacencies of the translocation.
+        EXPECT_EQ(line(out, "all"), "all\t17\t17\t17\t17\t1.000\t1.000\t1.000") << out;
+        for (char const * kind : {"DEL", "INS", "DUP", "DISDUP", "INV", "INVDEL", "INVDUP", "TRA"})
+            EXPECT_NE(out.find(std::string("\n") + kind + "\t"), std::string::npos) << kind << "\n" << out;
+        std::string const pairs = read("pairs.tsv");
+        size_t lines = 0;
+        for (size_t at = pairs.find('\n') + 1; at < pairs.size(); at = pairs.find('\n', at) + 1)
+        {
+            std::string const row = pairs.substr(at, pairs.find('\n', at) - at);
+            EXPECT_EQ(row.substr(0, row.find('\t')), row.substr(row.find('\t') + 1)) << "matched another record";
+            ++lines;
+        }
+        EXPECT_EQ(lines, 17u) << pairs;
+    }
 }
