@@ -11,40 +11,6 @@ namespace {
 constexpr uint64_t kDecodeBlock = uint64_t(1) << 16;
 constexpr uint64_t kLookupBlock = uint64_t(1) << 12;
 
-// Class ComplementTable: the complement of every byte; A, C, G and T pair up, any other byte becomes N.
-struct ComplementTable
-{
-    char of[256];
-
-    ComplementTable()
-    {
-        std::fill(of, of + 256, 'N');
-        of[static_cast<unsigned char>('A')] = 'T';
-        of[static_cast<unsigned char>('C')] = 'G';
-        of[static_cast<unsigned char>('G')] = 'C';
-        of[static_cast<unsigned char>('T')] = 'A';
-    }
-};
-
-ComplementTable const & complementTable()
-{
-    static ComplementTable const table;
-    return table;
-}
-
-char complementOf(char c)
-{
-    return complementTable().of[static_cast<unsigned char>(c)];
-}
-
-void reverseComplementBlock(char * letters, size_t count)
-{
-    ComplementTable const & table = complementTable();
-    std::reverse(letters, letters + count);
-    for (size_t i = 0; i < count; ++i)
-        letters[i] = table.of[static_cast<unsigned char>(letters[i])];
-}
-
 void appendNumber(std::string & out, uint64_t value)
 {
     char digits[24];
@@ -121,7 +87,7 @@ bool appendSource(VcfChunks & out, PackedGenome const & genome, unsigned g, uint
         genome.decodeLetters(g, from, from + count, &text[at]);
         if (reverse)
         {
-            reverseComplementBlock(&text[at], static_cast<size_t>(count));
+            reverseComplementLetters(&text[at], static_cast<size_t>(count));
             end -= count;
         }
         else
@@ -580,7 +546,7 @@ struct SvRecordWriter::Impl
         if (shape.letters != nullptr)
             return (*shape.letters)[i];
         SvSite const & piece = shape.piece;
-        return shape.reverse ? complementOf(far.at(piece.genomeId, piece.end - 1 - i))
+        return shape.reverse ? complementLetter(far.at(piece.genomeId, piece.end - 1 - i))
                              : far.at(piece.genomeId, piece.begin + i);
     }
 

@@ -54,23 +54,26 @@ struct SvInfo
     uint64_t posB = 0;  // the same in haplotype B, when B carries it
 };
 
-// Function reverseComplementLetters(): the letters ACGTN (upper case) of [letters, letters + count) turned into
-// their reverse complement in place; any other byte becomes N.
+// Function complementLetter(): the complement of an upper-case base; any other byte becomes N.
+inline char complementLetter(char c)
+{
+    switch (c)
+    {
+    case 'A': return 'T';
+    case 'C': return 'G';
+    case 'G': return 'C';
+    case 'T': return 'A';
+    default: return 'N';
+    }
+}
+
+// Function reverseComplementLetters(): the letters of [letters, letters + count) turned into their reverse
+// complement in place.
 inline void reverseComplementLetters(char * letters, size_t count)
 {
-    auto const complement = [](char c) {
-        switch (c)
-        {
-        case 'A': return 'T';
-        case 'C': return 'G';
-        case 'G': return 'C';
-        case 'T': return 'A';
-        default: return 'N';
-        }
-    };
     std::reverse(letters, letters + count);
     for (size_t i = 0; i < count; ++i)
-        letters[i] = complement(letters[i]);
+        letters[i] = complementLetter(letters[i]);
 }
 
 // One change an SV makes to one sequence: the source stretch [begin, end) of genomeId is replaced by repeats

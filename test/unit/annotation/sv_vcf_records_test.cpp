@@ -16,6 +16,7 @@
 #include "annotation/sv_vcf_records.h"
 #include "annotation/vcf_writer.h"
 #include "genome/packed_genome.h"
+#include "support/sv_replay.h"
 
 using namespace seqan;
 
@@ -32,14 +33,6 @@ std::string randomBases(std::mt19937 & rng, size_t count)
     std::string bases(count, 'A');
     for (char & c : bases)
         c = "ACGT"[rng() % 4];
-    return bases;
-}
-
-std::string reverseComplement(std::string bases)
-{
-    std::reverse(bases.begin(), bases.end());
-    for (char & c : bases)
-        c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : 'A';
     return bases;
 }
 
@@ -264,19 +257,19 @@ void addReplacements(std::vector<Replacement> & out, SvInfo const & sv, Genome c
         break;
     case SvKind::DispersedDuplication:
         if (p.genomeId == g)
-            out.push_back({p.begin, p.begin, sv.reverse ? reverseComplement(segment) : segment});
+            out.push_back({p.begin, p.begin, sv.reverse ? tessiro_test::reverseComplement(segment) : segment});
         break;
     case SvKind::Inversion:
         if (s.genomeId == g)
-            out.push_back({s.begin, s.end, reverseComplement(segment)});
+            out.push_back({s.begin, s.end, tessiro_test::reverseComplement(segment)});
         break;
     case SvKind::InversionDeletion:
         if (s.genomeId == g)
-            out.push_back({std::min(s.begin, p.begin), std::max(s.end, p.end), reverseComplement(segment)});
+            out.push_back({std::min(s.begin, p.begin), std::max(s.end, p.end), tessiro_test::reverseComplement(segment)});
         break;
     case SvKind::InversionDuplication:
         if (p.genomeId == g)
-            out.push_back({p.begin, p.begin, reverseComplement(segment)});
+            out.push_back({p.begin, p.begin, tessiro_test::reverseComplement(segment)});
         break;
     case SvKind::Translocation:
         if (s.genomeId == g)

@@ -12,6 +12,7 @@
 #include "simulation/sv_placement.h"
 #include "simulation/sv_positions.h"
 #include "support/stream_capture.h"
+#include "support/sv_replay.h"
 
 using namespace seqan;
 
@@ -56,14 +57,6 @@ std::vector<SvClass> classesOf(std::string const & table)
     return classes;
 }
 
-std::string reverseComplement(std::string s)
-{
-    std::reverse(s.begin(), s.end());
-    for (char & c : s)
-        c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : c == 'T' ? 'A' : 'N';
-    return s;
-}
-
 std::string stretch(std::vector<std::string> const & seqs, SvSite const & site)
 {
     return seqs[site.genomeId].substr(site.begin, site.size());
@@ -102,14 +95,14 @@ std::vector<std::string> expectedHaplotype(std::vector<std::string> const & src,
             break;
         }
         case SvKind::DispersedDuplication:
-            changes.push_back({p.genomeId, p.begin, p.begin, sv.reverse ? reverseComplement(segment) : segment});
+            changes.push_back({p.genomeId, p.begin, p.begin, sv.reverse ? tessiro_test::reverseComplement(segment) : segment});
             break;
-        case SvKind::Inversion: changes.push_back({s.genomeId, s.begin, s.end, reverseComplement(segment)}); break;
+        case SvKind::Inversion: changes.push_back({s.genomeId, s.begin, s.end, tessiro_test::reverseComplement(segment)}); break;
         case SvKind::InversionDeletion:
-            changes.push_back({s.genomeId, std::min(s.begin, p.begin), std::max(s.end, p.end), reverseComplement(segment)});
+            changes.push_back({s.genomeId, std::min(s.begin, p.begin), std::max(s.end, p.end), tessiro_test::reverseComplement(segment)});
             break;
         case SvKind::InversionDuplication:
-            changes.push_back({p.genomeId, p.begin, p.begin, reverseComplement(segment)});
+            changes.push_back({p.genomeId, p.begin, p.begin, tessiro_test::reverseComplement(segment)});
             break;
         case SvKind::Translocation:
             changes.push_back({s.genomeId, s.begin, s.end, stretch(src, p)});
@@ -315,7 +308,7 @@ TEST(SvPlacement, SmallVariantsKeepClearAndTheirPositionsFollowTheSvs)
                 }
                 if (sv.kind == SvKind::Inversion)
                 {
-                    EXPECT_EQ(record.substr(pos, sv.segment.size()), reverseComplement(stretch(source.sequences, sv.segment)))
+                    EXPECT_EQ(record.substr(pos, sv.segment.size()), tessiro_test::reverseComplement(stretch(source.sequences, sv.segment)))
                         << sv.id;
                 }
             }
@@ -374,7 +367,7 @@ TEST(SvPlacement, SharesAndSizesFollowTheTable)
             ++ins, reversed += sv.reverse;
             whole += sv.insertedBases.size() == 800;
             std::string const kept = element.bases.substr(800 - std::min<size_t>(800, sv.insertedBases.size()));
-            EXPECT_EQ(sv.insertedBases, sv.reverse ? reverseComplement(kept) : kept);  // the 3' end is kept
+            EXPECT_EQ(sv.insertedBases, sv.reverse ? tessiro_test::reverseComplement(kept) : kept);  // the 3' end is kept
         }
     }
     ASSERT_EQ(catalog.svs.size(), 4800u);
