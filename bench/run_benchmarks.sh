@@ -4,6 +4,7 @@
 # Usage: bench/run_benchmarks.sh            (1 Gbp genome in 5 sequences, the default cases, 3 repeats)
 #        GENOME_SIZE=20M REPEATS=1 bench/run_benchmarks.sh   (a quick smoke run)
 #        CASES=options bench/run_benchmarks.sh   (the cost of each option of the variant models and the summary)
+#        GENOME_SIZE=3.1G CASES=sv OUT_DIR=/dev/shm/tessiro-bench bench/run_benchmarks.sh   (10,000 SVs)
 #
 # Every parameter is an environment variable; see bench/README.md for the list and the cases.
 # The inputs are made in DATA_DIR (git-ignored) and reused when present. Only bash and python3 are used,
@@ -27,18 +28,26 @@ TEMPLATE_INDELS="${TEMPLATE_INDELS:-100000}"  # indels drawn from the templates
 BED_COUNT="${BED_COUNT:-1000000}"             # intervals of the BED file of the region cases
 SEED="${SEED:-1}"                             # tessiro's -s
 THREADS="${THREADS:-4}"                       # tessiro's -t in the cases named *_t4
+SV_TABLE="${SV_TABLE:-$REPO_DIR/examples/sv.tsv}"  # --sv of the cases named *_sv*
 REPEATS="${REPEATS:-3}"
 CASES="${CASES:-seqtk load load_t4 haploid haploid_t4 diploid diploid_t4 vcf zcat loadgz haploid_gz diploid_gz haploid_pipe haploid_bgzf_t4 bgzip_t4}"
 # "options" in CASES stands for the cases that time the options of the variant models and the run summary
 # against the haploid (or diploid) run they are added to.
 OPTION_CASES="seqtk haploid diploid haploid_summary diploid_hom haploid_titv haploid_weighted haploid_include"
 OPTION_CASES+=" haploid_exclude haploid_callable haploid_exclude_callable snp1 snp1_exclude"
+# "sv" stands for the structural variant cases and the runs without --sv they are compared with.
+SV_CASES="seqtk diploid diploid_sv diploid_vcf diploid_sv_vcf"
 expanded=""
 for name in $CASES; do
-    if [[ "$name" == options ]]; then expanded+=" $OPTION_CASES"; else expanded+=" $name"; fi
+    case "$name" in
+        options) expanded+=" $OPTION_CASES" ;;
+        sv) expanded+=" $SV_CASES" ;;
+        *) expanded+=" $name" ;;
+    esac
 done
 CASES="${expanded# }"
 DATA_DIR="${DATA_DIR:-$BENCH_DIR/data}"
+OUT_DIR="${OUT_DIR:-$DATA_DIR/out}"           # the outputs of the runs (e.g. /dev/shm/..., when it has room)
 BUILD_DIR="${BUILD_DIR:-$REPO_DIR/build-bench}"
 TESSIRO="${TESSIRO:-$BUILD_DIR/tessiro}"
 SKIP_BUILD="${SKIP_BUILD:-0}"                 # 1: use TESSIRO as it is
@@ -65,7 +74,7 @@ fi
 [[ -x "$TESSIRO" ]] || { log "run_benchmarks: no tessiro binary at $TESSIRO"; exit 1; }
 
 # --- inputs ----------------------------------------------------------------------------------------------
-mkdir -p "$DATA_DIR/out"
+mkdir -p "$DATA_DIR" "$OUT_DIR"
 stem="genome-${GENOME_SIZE}-${GENOME_SEQUENCES}seq-seed${GENOME_SEED}-mask${SOFT_MASK}-n${N_RUN_SHARE}x${N_RUNS_PER_MBP}"
 GENOME="$DATA_DIR/$stem.fa"
 TEMPLATES="$DATA_DIR/$stem.templates-${TEMPLATE_COUNT}-max${MAX_INDEL_SIZE}-seed${GENOME_SEED}.gff"
@@ -115,7 +124,7 @@ fi
 N_BASES=$(cat "$GENOME.ncount")
 
 # --- cases -----------------------------------------------------------------------------------------------
-OUT="$DATA_DIR/out"
+OUT="$OUT_DIR"
 KNOWN_CASES="seqtk zcat load loadgz haploid diploid vcf template template_baseline"
 KNOWN_CASES+=" load_t4 loadgz_t4 haploid_t4 diploid_t4 vcf_t4 haploid_gz diploid_gz haploid_gz_t4 diploid_gz_t4"
 KNOWN_CASES+=" haploid_pipe diploid_pipe haploid_pipe_t4 diploid_pipe_t4"
@@ -123,6 +132,7 @@ KNOWN_CASES+=" haploid_summary diploid_hom haploid_titv haploid_weighted haploid
 KNOWN_CASES+=" haploid_callable haploid_exclude_callable snp1 snp1_exclude"
 KNOWN_CASES+=" diploid_chain"
 KNOWN_CASES+=" haploid_bgzf haploid_bgzf_t4"
+KNOWN_CASES+=" diploid_vcf diploid_sv diploid_sv_vcf diploid_vcf_t4 diploid_sv_t4 diploid_sv_vcf_t4"
 # Each case sets: the command as an array (CMD), where its standard output goes (STDOUT: a file, /dev/null,
 # or empty for a file out/<case>.stdout that is searched for messages), the exit status it should end with
 # and a message it must print (empty: none). SHOW is the command as the table shows it, the data directory
@@ -161,6 +171,14 @@ case_command() {
                        "${outputs[@]}") ;;
         vcf)      CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -s "$SEED" "${threads[@]}"
                        "${outputs[@]}" -ov "$OUT/$name.vcf") ;;
+        diploid_vcf) CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -d -s "$SEED" "${threads[@]}"
+                       "${outputs[@]}" -ov "$OUT/$name.vcf") ;;
+        # The diploid case with the SVs of SV_TABLE (the SV info and BEDPE files beside the FASTA), without
+        # and with the VCF of sequence-resolved SV alleles.
+        diploid_sv) CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -d -s "$SEED" "${threads[@]}"
+                       "${outputs[@]}" --sv "$SV_TABLE") ;;
+        diploid_sv_vcf) CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -d -s "$SEED"
+                       "${threads[@]}" "${outputs[@]}" --sv "$SV_TABLE" -ov "$OUT/$name.vcf") ;;
         # The simulated genome written BGZF with its .fai and .gzi.
         haploid_bgzf) CMD=("$TESSIRO" -r "$RANGES" -n "$NUM_INDELS" -ns "$NUM_SNPS" -s "$SEED" "${threads[@]}"
                        -o "$OUT/$name.fa.gz" -oi "$OUT/$name.info" -os "$OUT/$name.snp.info") ;;
@@ -250,7 +268,7 @@ EOF
         tail -n 1 "$RESULTS" | cut -f 1-6 | sed 's/^/    /' >&2
         if [[ "$KEEP_OUTPUTS" != 1 || "$repeat" != "$REPEATS" ]]; then
             rm -f "$OUT/$name.fa" "$OUT/$name.info" "$OUT/$name.snp.info" "$OUT/$name.vcf" "$OUT/$name.json" \
-                "$OUT/$name.bed" "$OUT/$name".fa.gz*
+                "$OUT/$name.bed" "$OUT/$name".fa.gz* "$OUT/$name".fa.sv.*
         fi
     done
 done
