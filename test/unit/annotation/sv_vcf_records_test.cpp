@@ -704,7 +704,7 @@ TEST(SvVcfRecords, HomologyCountsTheRoomOfTheBreakpointUpToTheCap)
         // In symbolic records the homology is the same.
         options.svSymbolic = true;
         ASSERT_TRUE(writeVcf(vcf, err, scratch, genome, catalog, TSnpInfos(), options)) << err;
-        std::string const & symbolic = dataLines(vcf)[0].fields[7];
+        std::string const symbolic = dataLines(vcf)[0].fields[7];
         size_t const symbolicAt = symbolic.find(";HOMLEN=");
         EXPECT_EQ(symbolicAt == std::string::npos ? "" : symbolic.substr(symbolicAt), c.homology);
     }
