@@ -209,6 +209,43 @@ TEST_F(FaultInjectionTest, EveryOutputInAReadOnlyDirectoryKeepsTheEarlierFile)
     chmod(path("ro").c_str(), 0755);
 }
 
+// The SV info file (-osv) and the translocation BEDPE file (named after -o) of an --sv run on a target they
+// cannot be written to: status 1, the message naming the target, no temporary file, the inputs untouched.
+TEST_F(FaultInjectionTest, SvOutputsThatCannotBeWrittenEndWithTheirMessage)
+{
+    writeInputs();
+    write("sv.tsv", "DEL 1 5 10\nTRA 1 5 10\n");
+    struct Case
+    {
+        char const * label;
+        std::string arguments;
+        std::string message;
+        bool bedpeBlocked;  // a directory stands where the BEDPE file goes
+    };
+    std::string const run0 = "-r r.txt -n 3 -ns 3 -s 1 --sv sv.tsv --sv-margin 10 ";
+    Case const cases[] = {
+        {"SV info on a full device", run0 + "-o sim.fa -osv /dev/full g.fa",
+         "\nFailed to write output file /dev/full: No space left on device\n", false},
+        {"SV info in a missing directory", run0 + "-o sim.fa -osv nodir/sim.sv g.fa",
+         "\nFailed to open output file nodir/sim.sv: No such file or directory\n", false},
+        {"BEDPE where a directory stands", run0 + "-o sim.fa -osv sim.sv g.fa",
+         "\nFailed to open output file sim.fa.sv.bedpe: Is a directory\n", true},
+    };
+    for (Case const & c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        if (c.bedpeBlocked)
+            mkdir(path("sim.fa.sv.bedpe").c_str(), 0755);
+        RunResult r = run(c.arguments);
+        EXPECT_EQ(r.status, 1) << lastCommand();
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        expectInputsUntouched();
+        EXPECT_EQ(read("sv.tsv"), "DEL 1 5 10\nTRA 1 5 10\n");
+        EXPECT_FALSE(exists("nodir"));
+        expectNoTemporaryFile();
+    }
+}
+
 // The indel info file and the VCF past a file size limit (the FASTA and SNP files are covered with the other
 // write failures in outputs_test): every write fails, the earlier file keeps its content.
 TEST_F(FaultInjectionTest, OutputsPastAFileSizeLimitKeepTheEarlierFile)
