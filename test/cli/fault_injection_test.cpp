@@ -234,8 +234,11 @@ TEST_F(FaultInjectionTest, SvOutputsThatCannotBeWrittenEndWithTheirMessage)
     for (Case const & c : cases)
     {
         SCOPED_TRACE(c.label);
+        std::remove(path("sim.fa.sv.bedpe").c_str());
         if (c.bedpeBlocked)
-            mkdir(path("sim.fa.sv.bedpe").c_str(), 0755);
+        {
+            ASSERT_EQ(mkdir(path("sim.fa.sv.bedpe").c_str(), 0755), 0);
+        }
         RunResult r = run(c.arguments);
         EXPECT_EQ(r.status, 1) << lastCommand();
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
