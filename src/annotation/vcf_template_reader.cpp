@@ -245,6 +245,11 @@ public:
         slot.dupFlag = false;
         if (slot.genomeId < 0)
             return outcome;
+        if (readGt_ && !genotypeReadable(slot.record))
+        {
+            outcome.kind = ParsedOutcome::Failure;
+            return outcome;
+        }
         if (readGt_)
             readGenotype(slot.genotype, slot.record);
         slot.dupFlag = dupId_ >= 0 && hasLongerAlt(slot.record) && bcf_unpack(slot.record, BCF_UN_INFO) == 0 &&
@@ -259,6 +264,16 @@ private:
     {
         return record->rid < 0 || record->rid >= vcf_.header->n[BCF_DT_CTG] || bcf_unpack(record, BCF_UN_STR) != 0 ||
                record->n_allele < 1;
+    }
+
+    // Function genotypeReadable(): a GT field, if any, stored as integers. htslib ends the process on a GT of
+    // another type (a damaged BCF record), so such a record is refused before its GT is read.
+    bool genotypeReadable(bcf1_t * record) const
+    {
+        if (bcf_unpack(record, BCF_UN_FMT) != 0)
+            return false;
+        bcf_fmt_t const * gt = bcf_get_fmt(vcf_.header, record, "GT");
+        return gt == nullptr || gt->type == BCF_BT_INT8 || gt->type == BCF_BT_INT16 || gt->type == BCF_BT_INT32;
     }
 
     // Function readGenotype(): the GT of the one sample the header keeps.

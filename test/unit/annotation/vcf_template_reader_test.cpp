@@ -349,6 +349,10 @@ TEST_F(VcfReaderTest, FilesHtslibCannotParseFailNamingTheFile)
         {"a BCF whose header is damaged in its second block",
          "cp '" TESSIRO_TEST_DATA "/bcf_header_damaged_in_its_second_block.bcf' t.x", "",
          "Template file <F>: htslib cannot parse its header.\n"},
+        // found by fuzz_vcf_template: htslib ends the process when asked for a GT it did not store as integers
+        {"a VCF whose GT htslib stores as another type",
+         "cp '" TESSIRO_TEST_DATA "/vcf_gt_stored_as_another_type.vcf' t.x", "",
+         "Template file <F>: htslib cannot parse line 9; the file is damaged or not VCF.\n"},
         {"an uncompressed BCF cut inside a record",
          "bcftools view -Ou -o t.bcf t.vcf && head -c $(( $(stat -c %s t.bcf) - 20 )) t.bcf > t.x", "",
          "Template file <F> is truncated: its BGZF end-of-file block is missing.\n"},
