@@ -147,12 +147,6 @@ struct RecordPieces
     std::string qName;
 };
 
-std::string wholeName(PackedGenome const & genome, unsigned g)
-{
-    CharString const & name = genome.names()[g];
-    return std::string(toCString(name), length(name));
-}
-
 // Function writePieceChains(): the chains of the pieces laid into one record, one per copy; id is the last id
 // written.
 bool writePieceChains(OutputFile & file, RecordPieces const & record, PackedGenome const & genome, unsigned & id)
@@ -160,7 +154,7 @@ bool writePieceChains(OutputFile & file, RecordPieces const & record, PackedGeno
     std::string text;
     for (PlacedPiece const & placed : record.pieces)
     {
-        std::string const tName = wholeName(genome, placed.piece.genomeId);
+        std::string const tName = wholeName(genome.names()[placed.piece.genomeId]);
         uint64_t const tSize = genome.sequenceLength(placed.piece.genomeId);
         for (uint32_t copy = 0; copy < placed.copies; ++copy)
         {
@@ -203,7 +197,7 @@ bool writeChainFile(std::string const & fileName, PackedGenome const & genome, T
             if (buildSequenceChain(chain, pieces, recordLength, indelInfos, edits, h, g, sequenceStart, seqLength))
             {
                 text.clear();
-                appendChain(text, chain, wholeName(genome, g), qName, ++id);
+                appendChain(text, chain, wholeName(genome.names()[g]), qName, ++id);
                 ok = file.write(text);
             }
             if (!pieces.empty())

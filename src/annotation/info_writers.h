@@ -76,21 +76,34 @@ std::string formatSnpInfoLine(SnpInfo const & snp, TNameSet const & genomeNames,
     return line;
 }
 
-// Function saveInfoFile(): one formatted line per map entry, in key order.
-template <typename TMap, typename TNameSet, typename TFormat>
-bool saveInfoFile(TMap const & infos, TNameSet const & genomeNames, std::string const & fileName,
-                  char const * announcement, int verbosity, TFormat format)
+// Function saveLines(): the lines format gives the items, in order (an item it gives "" has none), written
+// to fileName under the output rules. Returns false when the file could not be written completely.
+template <typename TItems, typename TFormat>
+bool saveLines(TItems const & items, std::string const & fileName, char const * announcement, int verbosity,
+               TFormat format)
 {
     OutputFile file;
     if (!file.open(fileName))
         return false;
     if (verbosity != 0)
         std::cout << announcement << fileName << "\n";
-    int n = 0;
-    for (typename TMap::const_iterator it = infos.begin(); it != infos.end(); ++it, ++n)
-        if (!file.write(format(it->second, genomeNames, n)))
+    for (auto const & item : items)
+    {
+        std::string const line = format(item);
+        if (!line.empty() && !file.write(line))
             break;
+    }
     return file.commit();
+}
+
+// Function saveInfoFile(): one formatted line per map entry, in key order.
+template <typename TMap, typename TNameSet, typename TFormat>
+bool saveInfoFile(TMap const & infos, TNameSet const & genomeNames, std::string const & fileName,
+                  char const * announcement, int verbosity, TFormat format)
+{
+    int n = 0;
+    return saveLines(infos, fileName, announcement, verbosity,
+                     [&](typename TMap::value_type const & entry) { return format(entry.second, genomeNames, n++); });
 }
 
 // Function saveIndelInfos(): the indel info file. Returns false when it could not be written completely.

@@ -1,8 +1,6 @@
 #include "annotation/sv_bedpe_writer.h"
 
-#include <iostream>
-
-#include "io/output_file.h"
+#include "annotation/info_writers.h"
 #include "io/output_names.h"
 
 namespace seqan {
@@ -34,16 +32,10 @@ std::string formatSvBedpeLine(SvInfo const & sv, TNameSet const & genomeNames)
 bool saveSvBedpe(SvCatalog const & catalog, TNameSet const & genomeNames, TessiroOptions<IndelCheck> const & options,
                  std::string const & genomeFile)
 {
-    std::string const fileName = svBedpeOutputName(options, genomeFile);
-    OutputFile file;
-    if (!file.open(fileName))
-        return false;
-    if (options.verbosity != 0)
-        std::cout << "\nWriting translocations to " << fileName << "\n";
-    for (SvInfo const & sv : catalog.svs)
-        if (sv.kind == SvKind::Translocation && !file.write(formatSvBedpeLine(sv, genomeNames)))
-            break;
-    return file.commit();
+    return saveLines(catalog.svs, svBedpeOutputName(options, genomeFile), "\nWriting translocations to ",
+                     options.verbosity, [&](SvInfo const & sv) {
+                         return sv.kind == SvKind::Translocation ? formatSvBedpeLine(sv, genomeNames) : std::string();
+                     });
 }
 
 }  // namespace seqan

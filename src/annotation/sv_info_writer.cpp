@@ -1,20 +1,11 @@
 #include "annotation/sv_info_writer.h"
 
-#include <iostream>
-
-#include "io/output_file.h"
+#include "annotation/info_writers.h"
 #include "io/output_names.h"
 
 namespace seqan {
 
 namespace {
-
-// Function wholeName(): a sequence name as stored, NUL bytes included.
-std::string wholeName(TNameSet const & genomeNames, unsigned g)
-{
-    auto const & name = genomeNames[g];
-    return std::string(toCString(name), length(name));
-}
 
 // Function oneBasedRange(): "START-END" of a stretch, 1-based inclusive.
 std::string oneBasedRange(SvSite const & site)
@@ -33,9 +24,9 @@ std::string kindAttributes(SvInfo const & sv, TNameSet const & genomeNames)
     if (fromLibrary || sv.kind == SvKind::DispersedDuplication)
         text += sv.reverse ? ";strand=-" : ";strand=+";
     if (sv.kind == SvKind::DispersedDuplication || sv.kind == SvKind::InversionDuplication)
-        text += ";partner=" + wholeName(genomeNames, sv.partner.genomeId) + ":" + std::to_string(sv.partner.begin + 1);
+        text += ";partner=" + wholeName(genomeNames[sv.partner.genomeId]) + ":" + std::to_string(sv.partner.begin + 1);
     if (sv.kind == SvKind::Translocation)
-        text += ";partner=" + wholeName(genomeNames, sv.partner.genomeId) + ":" + oneBasedRange(sv.partner);
+        text += ";partner=" + wholeName(genomeNames[sv.partner.genomeId]) + ":" + oneBasedRange(sv.partner);
     if (sv.kind == SvKind::InversionDeletion)
         text += ";deleted=" + oneBasedRange(sv.partner);
     if (fromLibrary)
@@ -53,7 +44,7 @@ std::string formatSvInfoLine(SvInfo const & sv, TNameSet const & genomeNames, bo
     uint64_t const start = sv.segment.begin + 1;
     uint64_t const end = insertion ? start : sv.segment.end;
     uint64_t const size = insertion ? sv.insertedBases.size() : sv.segment.size();
-    std::string line = wholeName(genomeNames, sv.segment.genomeId);
+    std::string line = wholeName(genomeNames[sv.segment.genomeId]);
     line += "\tsimulated\t";
     line += svKindName(sv.kind);
     line += "\t" + std::to_string(start) + "\t" + std::to_string(end) + "\t.\t+\t.\tID=" + sv.id +
@@ -70,16 +61,9 @@ std::string formatSvInfoLine(SvInfo const & sv, TNameSet const & genomeNames, bo
 bool saveSvInfos(SvCatalog const & catalog, TNameSet const & genomeNames, TessiroOptions<IndelCheck> const & options,
                  std::string const & genomeFile)
 {
-    std::string const fileName = svInfoOutputName(options, genomeFile);
-    OutputFile file;
-    if (!file.open(fileName))
-        return false;
-    if (options.verbosity != 0)
-        std::cout << "\nWriting SV infos to " << fileName << "\n";
-    for (SvInfo const & sv : catalog.svs)
-        if (!file.write(formatSvInfoLine(sv, genomeNames, options.diploid)))
-            break;
-    return file.commit();
+    return saveLines(catalog.svs, svInfoOutputName(options, genomeFile), "\nWriting SV infos to ",
+                     options.verbosity,
+                     [&](SvInfo const & sv) { return formatSvInfoLine(sv, genomeNames, options.diploid); });
 }
 
 }  // namespace seqan

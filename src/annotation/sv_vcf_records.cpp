@@ -187,8 +187,8 @@ SvShape resolvedShape(SvInfo const & sv)
         shape.end = s.end;
         break;
     case SvKind::InversionDeletion:
-        shape.anchor = std::min(s.begin, sv.partner.begin) - 1;
-        shape.refEnd = std::max(s.end, sv.partner.end);
+        shape.anchor = svSpan(sv).begin - 1;
+        shape.refEnd = svSpan(sv).end;
         shape.reverse = true;
         shape.type = "INV";
         shape.length = size;

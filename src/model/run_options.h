@@ -81,8 +81,7 @@ bool isHaploidSequence(TOptions const & options, unsigned g)
 template <typename TOptions, typename TName>
 std::string simulatedSequenceName(TOptions const & options, TName const & sourceName, bool haplotypeB)
 {
-    return std::string(toCString(sourceName), length(sourceName)) +
-           (haplotypeB ? options.nameSuffixB : options.nameSuffixA);
+    return wholeName(sourceName) + (haplotypeB ? options.nameSuffixB : options.nameSuffixA);
 }
 
 }  // namespace seqan

@@ -54,6 +54,30 @@ struct SvInfo
     uint64_t posB = 0;  // the same in haplotype B, when B carries it
 };
 
+// Function svSpan(): the stretch from the first to the last base of the segment and the partner, for the kinds
+// whose partner lies beside the segment on its sequence (INVDEL: the flank; INVDUP: the flank's end).
+inline SvSite svSpan(SvInfo const & sv)
+{
+    return SvSite{sv.segment.genomeId, std::min(sv.segment.begin, sv.partner.begin),
+                  std::max(sv.segment.end, sv.partner.end)};
+}
+
+// Function svStretches(): the source stretches an SV changes, reads or sits between.
+inline std::vector<SvSite> svStretches(SvInfo const & sv)
+{
+    switch (sv.kind)
+    {
+    case SvKind::DispersedDuplication:
+    case SvKind::Translocation:
+        return {sv.segment, sv.partner};
+    case SvKind::InversionDeletion:
+    case SvKind::InversionDuplication:
+        return {svSpan(sv)};
+    default:
+        return {sv.segment};
+    }
+}
+
 // Function complementLetter(): the complement of an upper-case base; any other byte becomes N.
 inline char complementLetter(char c)
 {
@@ -136,8 +160,7 @@ inline std::vector<SvEdit> svEdits(SvInfo const & sv, size_t index)
         edits.push_back(edit);
         break;
     case SvKind::InversionDeletion:
-        edit.site = SvSite{sv.segment.genomeId, std::min(sv.segment.begin, sv.partner.begin),
-                           std::max(sv.segment.end, sv.partner.end)};
+        edit.site = svSpan(sv);
         edit.piece = sv.segment;
         edit.reverse = true;
         edit.repeats = 1;

@@ -107,6 +107,12 @@ typedef std::map<CharString, unsigned> TNameIndex;
 // Start of every source sequence in the concatenated coordinate, then the total length.
 typedef String<uint64_t> TGenomeOffsets;
 
+// Function wholeName(): a sequence name as stored, NUL bytes included.
+inline std::string wholeName(CharString const & name)
+{
+    return std::string(toCString(name), length(name));
+}
+
 }  // namespace seqan
 
 #endif  // TESSIRO_MODEL_VARIANT_RECORDS_H_

@@ -118,23 +118,6 @@ private:
     std::map<uint64_t, uint64_t> taken_;
 };
 
-// Function stretchesOf(): the source stretches an SV changes, reads or sits between.
-std::vector<SvSite> stretchesOf(SvInfo const & sv)
-{
-    switch (sv.kind)
-    {
-    case SvKind::DispersedDuplication:
-    case SvKind::Translocation:
-        return {sv.segment, sv.partner};
-    case SvKind::InversionDeletion:
-    case SvKind::InversionDuplication:
-        return {SvSite{sv.segment.genomeId, std::min(sv.segment.begin, sv.partner.begin),
-                       std::max(sv.segment.end, sv.partner.end)}};
-    default:
-        return {sv.segment};
-    }
-}
-
 // Class SvPlacer: the trials of the table lines.
 class SvPlacer
 {
@@ -380,7 +363,7 @@ private:
                 return false;
             break;
         }
-        for (SvSite const & site : stretchesOf(sv))
+        for (SvSite const & site : svStretches(sv))
             take(site);
         assignSvGenotype(sv);
         catalog_.svs.push_back(std::move(sv));
@@ -568,7 +551,7 @@ void excludeSvStretches(PlacementRegions & regions, SvCatalog const & catalog, P
     clear.resize(std::max<size_t>(clear.size(), genome.sequenceCount()));
     for (SvInfo const & sv : catalog.svs)
     {
-        for (SvSite const & site : stretchesOf(sv))
+        for (SvSite const & site : svStretches(sv))
         {
             uint64_t const len = genome.sequenceLength(site.genomeId);
             uint64_t const begin = site.begin > distance ? site.begin - distance : 0;

@@ -81,8 +81,7 @@ SvSite svAnchorPoint(SvInfo const & sv)
 {
     if (sv.kind == SvKind::DispersedDuplication || sv.kind == SvKind::InversionDuplication)
         return sv.partner;
-    uint64_t const start = sv.kind == SvKind::InversionDeletion ? std::min(sv.segment.begin, sv.partner.begin)
-                                                                 : sv.segment.begin;
+    uint64_t const start = sv.kind == SvKind::InversionDeletion ? svSpan(sv).begin : sv.segment.begin;
     return SvSite{sv.segment.genomeId, start, start};
 }
 
