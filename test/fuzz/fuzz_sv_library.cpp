@@ -25,6 +25,8 @@ std::string parse(std::vector<SvElement> & elements, std::string const & text)
 using tessiro_fuzz::lineCount;
 using tessiro_fuzz::lineOf;
 using tessiro_fuzz::movedBy;
+using tessiro_fuzz::TextVariant;
+using tessiro_fuzz::textVariants;
 
 bool sameElements(std::vector<SvElement> const & a, std::vector<SvElement> const & b)
 {
@@ -77,20 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const * data, size_t size)
                             (lineOf(error) == 0 ? error != "it holds no element" : lineOf(error) > lineCount(text)))
         abort();
 
-    struct Variant
-    {
-        std::string text;
-        int64_t lineDelta;
-    };
-    std::vector<Variant> variants = {{text + "\n", 0}, {"\n" + text, 1}};
-    if (text.find('\r') == std::string::npos)
-    {
-        std::string crlf;
-        for (char c : text)
-            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        variants.push_back({crlf, 0});
-    }
-    for (Variant const & variant : variants)
+    for (TextVariant const & variant : textVariants(text, "\n"))
     {
         std::vector<SvElement> other;
         if (parse(other, variant.text) != movedBy(error, variant.lineDelta) || !sameElements(elements, other))

@@ -28,6 +28,8 @@ std::string parse(std::vector<SvClass> & classes, std::string const & text, std:
 using tessiro_fuzz::lineCount;
 using tessiro_fuzz::lineOf;
 using tessiro_fuzz::movedBy;
+using tessiro_fuzz::TextVariant;
+using tessiro_fuzz::textVariants;
 
 bool sameClass(SvClass const & a, SvClass const & b)
 {
@@ -135,20 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const * data, size_t size)
         abort();
     }
 
-    struct Variant
-    {
-        std::string text;
-        int64_t lineDelta;
-    };
-    std::vector<Variant> variants = {{text + "\n", 0}, {"# comment\n" + text, 1}};
-    if (text.find('\r') == std::string::npos)
-    {
-        std::string crlf;
-        for (char c : text)
-            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        variants.push_back({crlf, 0});
-    }
-    for (Variant const & variant : variants)
+    for (TextVariant const & variant : textVariants(text, "# comment\n"))
     {
         std::vector<SvClass> other;
         std::string const otherError = parse(other, variant.text);

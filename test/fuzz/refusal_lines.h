@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace tessiro_fuzz {
 
@@ -42,6 +43,28 @@ inline std::string movedBy(std::string const & error, int64_t delta)
         at = end;
     }
     return moved + error.substr(at);
+}
+
+// A text a reader must read as it reads another: the same, or with every line number moved by lineDelta.
+struct TextVariant
+{
+    std::string text;
+    int64_t lineDelta;
+};
+
+// Function textVariants(): text with a line end after it, with skippedLine (a line the reader passes over) in
+// front of it, and, when it holds no CR, with CRLF line ends.
+inline std::vector<TextVariant> textVariants(std::string const & text, std::string const & skippedLine)
+{
+    std::vector<TextVariant> variants = {{text + "\n", 0}, {skippedLine + text, 1}};
+    if (text.find('\r') == std::string::npos)
+    {
+        std::string crlf;
+        for (char c : text)
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        variants.push_back({crlf, 0});
+    }
+    return variants;
 }
 
 }  // namespace tessiro_fuzz
