@@ -133,6 +133,8 @@ public:
             offsets_.push_back(start);
             start += genome.sequenceLength(g);
         }
+        for (auto const & library : libraries)
+            longestElement_[library.first] = longestElementOf(library.second);
     }
 
     SvLineOutcome placeLine(SvClass const & svClass)
@@ -193,7 +195,7 @@ private:
         case SvKind::Insertion:
             return svClass.library.empty()
                        ? svClass.minSize
-                       : std::min<uint64_t>(svClass.minSize, maxElementLength(libraries_.at(svClass.library)));
+                       : std::min<uint64_t>(svClass.minSize, longestElement_.at(svClass.library));
         case SvKind::TandemDuplication:
             return svClass.minSize * (svClass.minCopies - 1);
         case SvKind::InversionDuplication:
@@ -380,7 +382,7 @@ private:
         if (!svClass.library.empty())
             elements = &libraries_.at(svClass.library);
         uint64_t const inserted =
-            elements == nullptr ? size : std::min<uint64_t>(size, maxElementLength(*elements));
+            elements == nullptr ? size : std::min<uint64_t>(size, longestElement_.at(svClass.library));
         if (!fits(sv.segment) || !canGrow(g, inserted))
             return false;
         if (elements == nullptr)
@@ -402,7 +404,7 @@ private:
         return true;
     }
 
-    static uint64_t maxElementLength(std::vector<SvElement> const & elements)
+    static uint64_t longestElementOf(std::vector<SvElement> const & elements)
     {
         uint64_t longest = 0;
         for (SvElement const & element : elements)
@@ -514,6 +516,7 @@ private:
     SvOccupancy occupancy_;
     std::vector<uint64_t> offsets_;
     std::vector<uint64_t> grown_;  // per sequence, the most bases its SVs can add
+    std::map<std::string, uint64_t> longestElement_;  // per library, its longest element's length
     std::vector<std::vector<Interval> > freeStretches_;  // per sequence, where footprints may lie, before any SV
 };
 
